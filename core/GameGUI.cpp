@@ -1,0 +1,74 @@
+#include "core/GameGUI.h"
+
+#include "platform/engine/Reflection.h"
+
+using namespace tw;
+
+namespace {
+std::shared_ptr<Handle> OwnerHandle(const Object* owner) { return owner ? owner->handle() : nullptr; }
+} // namespace
+
+GUIVal::GUIVal(val getter, const Object* owner) { SetObj(std::move(getter), owner); }
+
+GUIVal::GUIVal(valwithparam handler, const Object* owner) {
+    objparam.push_back({std::move(handler), OwnerHandle(owner)});
+}
+
+void GUIVal::SetObj(val getter, const Object* owner) { obj = {std::move(getter), OwnerHandle(owner)}; }
+
+Value GUIVal::GetValue() const { return obj.live() ? obj.fn() : Value(); }
+
+void GUIVal::Invoke(const Args& args) const {
+    // A handler may register or clear while it runs: call over a snapshot.
+    std::vector<Owned<valwithparam>> snapshot = objparam;
+    for (const auto& h : snapshot) {
+        if (h.live()) h.fn(args);
+    }
+}
+
+std::unordered_map<std::string, std::shared_ptr<GUIVal>>& GameGUI::values() {
+    static std::unordered_map<std::string, std::shared_ptr<GUIVal>> table;
+    return table;
+}
+
+void GameGUI::Register(const std::string& key, GUIVal::val getter, const Object* owner) {
+    auto& slot = values()[key];
+    if (!slot) slot = std::make_shared<GUIVal>();
+    slot->SetObj(std::move(getter), owner);
+}
+
+void GameGUI::RegisterP(const std::string& key, GUIVal::valwithparam handler, const Object* owner) {
+    auto& slot = values()[key];
+    if (!slot) slot = std::make_shared<GUIVal>();
+    slot->objparam.clear();
+    slot->objparam.push_back({std::move(handler), OwnerHandle(owner)});
+}
+
+void GameGUI::RegisterPAdd(const std::string& key, GUIVal::valwithparam handler, const Object* owner) {
+    auto& slot = values()[key];
+    if (!slot) slot = std::make_shared<GUIVal>();
+    slot->objparam.push_back({std::move(handler), OwnerHandle(owner)});
+}
+
+void GameGUI::Call(const std::string& key, const Args& param) {
+    auto it = values().find(key);
+    if (it == values().end()) return;
+    std::shared_ptr<GUIVal> entry = it->second; // stays alive if a handler clears the table
+    entry->Invoke(param);
+}
+
+Value GameGUI::Get(const std::string& key) {
+    auto it = values().find(key);
+    if (it == values().end()) return {};
+    std::shared_ptr<GUIVal> entry = it->second;
+    return entry->GetValue();
+}
+
+std::shared_ptr<GUIVal> GameGUI::GetVal(const std::string& key) {
+    auto it = values().find(key);
+    return it == values().end() ? nullptr : it->second;
+}
+
+void GameGUI::Clear() { values().clear(); }
+
+TW_COMPONENT(GameGUI, Behaviour)

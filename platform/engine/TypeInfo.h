@@ -1,0 +1,77 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace tw {
+
+class Component;
+class Value;
+class ReadContext;
+class WriteContext;
+class CloneContext;
+
+// One reflected field: the single list that serves scene loading, cloning and the dump.
+struct FieldInfo {
+    std::string name;
+    std::function<void(void* self, const nlohmann::json&, ReadContext&)> read;
+    std::function<nlohmann::json(const void* self, WriteContext&)> write;
+    std::function<void(void* dst, const void* src, CloneContext&)> copy;
+};
+
+using MessageHandler = std::function<void(Component&, const Value&)>;
+
+// What the engine knows of one component type.
+struct TypeInfo {
+    std::string name;
+    std::type_index type;
+    std::optional<std::type_index> baseType;
+    std::vector<FieldInfo> fields; // this type's own, base fields come from Base()
+    std::unordered_map<std::string, MessageHandler> messages;
+    std::optional<int> priority;
+    std::function<std::unique_ptr<Component>()> create; // empty for abstract types
+    std::function<void*(Component*)> self;               // the component as its own type
+    bool named = false; // registered under a name that scene files may use
+
+    explicit TypeInfo(std::type_index t) : type(t) {}
+
+    const TypeInfo* Base() const;
+    // Lower runs first; inherited from the base type unless set.
+    int Priority() const;
+    const FieldInfo* FindField(const std::string& field) const;
+    const MessageHandler* FindMessage(const std::string& message) const;
+    bool IsA(const TypeInfo& other) const;
+    // Every field, base type's first, with the object pointer each expects.
+    void ForEachField(Component& c, const std::function<void(const FieldInfo&, void*)>& fn) const;
+    void ForEachField(const Component& c, const std::function<void(const FieldInfo&, const void*)>& fn) const;
+};
+
+class TypeRegistry {
+public:
+    template <class T>
+    static TypeInfo& Of() {
+        TypeInfo& info = Entry(std::type_index(typeid(T)));
+        if (!info.self) {
+            info.self = [](Component* c) -> void* { return static_cast<T*>(c); };
+            if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+                info.create = [] { return std::unique_ptr<Component>(new T()); };
+            }
+            if (info.name.empty()) {
+                info.name = info.type.name();
+            }
+        }
+        return info;
+    }
+    static const TypeInfo* Find(const std::string& name);
+    static std::vector<const TypeInfo*> All();
+    static void Name(TypeInfo& info, const std::string& name);
+    static TypeInfo& Entry(std::type_index type);
+};
+
+} // namespace tw

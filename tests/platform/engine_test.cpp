@@ -1,0 +1,459 @@
+// The engine's rules, each pinned by a small scene.
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Layers.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/engine/Time.h"
+
+using namespace tw;
+
+namespace {
+std::vector<std::string> events;
+
+void Note(const std::string& e) { events.push_back(e); }
+
+// Records every hook it receives under its object's name.
+class Recorder : public Behaviour {
+public:
+    std::string label() const { return gameObject()->name; }
+    void Awake() override { Note(label() + ".Awake"); }
+    void OnEnable() override { Note(label() + ".OnEnable"); }
+    void Start() override { Note(label() + ".Start"); }
+    void Update() override {
+        if (recordUpdates) Note(label() + ".Update");
+    }
+    void FixedUpdate() override { ++fixedSteps; }
+    void OnDisable() override { Note(label() + ".OnDisable"); }
+    void OnDestroy() override { Note(label() + ".OnDestroy"); }
+    void OnSceneLoaded(const Scene& s) override { Note(label() + ".Loaded:" + s.name()); }
+    void OnHit(const Value& v) { Note(label() + ".hit:" + v.AsString()); }
+
+    static void Reflect(FieldList<Recorder>& f) {
+        f.Field("speed", &Recorder::speed).Field("target", &Recorder::target).Field("tags", &Recorder::tags);
+        f.Message("hit", &Recorder::OnHit);
+    }
+    bool recordUpdates = false;
+    int fixedSteps = 0;
+    float speed = 1;                 // (m/s)
+    Ref<GameObject> target;
+    std::vector<std::string> tags;
+};
+
+// Runs before everything else, like the game manager.
+class First : public Recorder {
+public:
+    static void Reflect(FieldList<First>& f) { f.Priority(-1000); }
+};
+
+class bot : public Behaviour {};
+class Bot : public Behaviour {};
+
+struct TaskRecord {
+    std::string key;
+    int count = 0;
+    static void Reflect(FieldList<TaskRecord>& f) { f.Field("key", &TaskRecord::key).Field("count", &TaskRecord::count); }
+};
+
+class Quests : public Behaviour {
+public:
+    std::vector<TaskRecord> tasks;
+    Color tint = Color::white();
+    AnimationCurve curve;
+    static void Reflect(FieldList<Quests>& f) {
+        f.Field("tasks", &Quests::tasks).Field("tint", &Quests::tint).Field("curve", &Quests::curve);
+    }
+};
+} // namespace
+
+TW_COMPONENT(Recorder, Behaviour)
+TW_COMPONENT(First, Recorder)
+TW_COMPONENT(bot, Behaviour)
+TW_COMPONENT(Bot, Behaviour)
+TW_COMPONENT(Quests, Behaviour)
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        events.clear();
+        dir_ = std::filesystem::temp_directory_path() / ("tw-engine-" + std::to_string(::getpid()) + "-" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string WriteScene(const std::string& name, const std::string& text) {
+        auto p = dir_ / (name + ".json");
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    static std::vector<std::string> Only(const std::string& suffix) {
+        std::vector<std::string> out;
+        for (auto& e : events) {
+            if (e.find(suffix) != std::string::npos) out.push_back(e);
+        }
+        return out;
+    }
+    Engine& engine() { return Engine::Get(); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(EngineTest, PriorityRunsFirstThenSceneOrderDepthFirst) {
+    std::string path = WriteScene("order", R"({ "name": "order", "objects": [
+        { "name": "A", "components": [ { "type": "Recorder" } ],
+          "children": [ { "name": "A1", "components": [ { "type": "Recorder" } ] } ] },
+        { "name": "B", "components": [ { "type": "Recorder" } ] },
+        { "name": "Manager", "components": [ { "type": "First" } ] } ] })");
+    engine().LoadSceneNow(path);
+    engine().RunFrames(1);
+    EXPECT_EQ(Only(".Awake"), (std::vector<std::string>{"Manager.Awake", "A.Awake", "A1.Awake", "B.Awake"}));
+    EXPECT_EQ(Only(".Start"), (std::vector<std::string>{"Manager.Start", "A.Start", "A1.Start", "B.Start"}));
+}
+
+TEST_F(EngineTest, ActivatingRunsCreationHooksAtOnceAndStartBeforeFirstUpdate) {
+    GameObject* a = GameObject::Create("A");
+    a->SetActive(false);
+    auto* ra = a->AddComponent<Recorder>();
+    ra->recordUpdates = true;
+    GameObject* b = GameObject::Create("B");
+    b->SetActive(false);
+    b->AddComponent<Recorder>()->recordUpdates = true;
+    EXPECT_TRUE(events.empty()) << "an inactive object gets no hooks";
+    b->SetActive(true);
+    a->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"B.Awake", "B.OnEnable", "A.Awake", "A.OnEnable"}));
+    events.clear();
+    engine().RunFrames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"B.Start", "A.Start", "A.Update", "B.Update"}))
+        << "first-frame steps in enable order, updates in creation order";
+}
+
+TEST_F(EngineTest, SceneLoadHappensAtFrameEndThenLoadedNotificationThenStart) {
+    std::string next = WriteScene("next", R"({ "name": "next", "objects": [
+        { "name": "N", "components": [ { "type": "Recorder" } ] } ] })");
+    GameObject* keep = GameObject::Create("Keep");
+    keep->AddComponent<Recorder>();
+    DontDestroyOnLoad(keep);
+    GameObject* old = GameObject::Create("Old");
+    auto* loader = old->AddComponent<Recorder>();
+    loader->recordUpdates = true;
+    engine().RunFrames(1);
+    events.clear();
+    struct LoadInUpdate : Behaviour {
+        std::string path;
+        void Update() override {
+            Engine::Get().LoadScene(path);
+            Note("requested");
+        }
+    };
+    old->AddComponent<LoadInUpdate>()->path = next;
+    engine().RunFrames(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"Old.Update", "requested", "Old.OnDisable", "Old.OnDestroy",
+                                                "N.Awake", "N.OnEnable", "Keep.Loaded:next", "N.Loaded:next",
+                                                "N.Start"}));
+    EXPECT_EQ(engine().activeScene().name(), "next");
+    EXPECT_NE(GameObject::Find("Keep"), nullptr);
+    EXPECT_EQ(GameObject::Find("Old"), nullptr);
+}
+
+TEST_F(EngineTest, InstantiateCopiesTreeRemapsInnerReferencesAndDefersStart) {
+    GameObject* outside = GameObject::Create("Outside");
+    GameObject* mold = GameObject::Create("Mold");
+    GameObject* child = GameObject::Create("Child");
+    child->transform().SetParent(&mold->transform());
+    child->transform().setLocalPosition({0, 2, 0});
+    auto* r = mold->AddComponent<Recorder>();
+    r->target = child;
+    r->speed = 7;
+    auto* rc = child->AddComponent<Recorder>();
+    rc->target = outside;
+    GameObject* hidden = GameObject::Create("Hidden");
+    hidden->SetActive(false);
+    engine().RunFrames(1);
+    events.clear();
+
+    struct Spawner : Behaviour {
+        Ref<GameObject> mold, hidden, made, madeHidden;
+        void Update() override {
+            if (made) return;
+            made = Instantiate(*mold, Vector3(5, 0, 0), Quaternion::identity());
+            Note("instantiated");
+            made->GetComponent<Recorder>()->speed = 42; // before its Start
+            madeHidden = Instantiate(*hidden);
+        }
+    };
+    auto* s = GameObject::Create("S")->AddComponent<Spawner>();
+    s->mold = mold;
+    s->hidden = hidden;
+    engine().RunFrames(2);
+    GameObject* copy = s->made.get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Only("Awake")[0], "Mold.Awake");
+    EXPECT_EQ(events[2], "Child.Awake") << "the whole tree exists before creation hooks";
+    EXPECT_EQ(events[4], "instantiated") << "Start waits until after the caller's hook";
+    auto* cr = copy->GetComponent<Recorder>();
+    EXPECT_EQ(cr->speed, 42);
+    ASSERT_EQ(copy->transform().childCount(), 1);
+    GameObject* copyChild = copy->transform().GetChild(0)->gameObject();
+    EXPECT_EQ(cr->target.get(), copyChild) << "a reference inside the tree points into the copy";
+    EXPECT_EQ(copyChild->GetComponent<Recorder>()->target.get(), outside) << "one outside is kept";
+    EXPECT_TRUE(copyChild->transform().position().ApproxEqual({5, 2, 0}));
+    EXPECT_FALSE(s->madeHidden->activeSelf()) << "a copy keeps the original's own active flag";
+}
+
+TEST_F(EngineTest, DestroyIsDeferredButAbsentAtOnceAndDelayedInScaledTime) {
+    GameObject* a = GameObject::Create("A");
+    a->AddComponent<Recorder>();
+    GameObject* kid = GameObject::Create("Kid");
+    kid->transform().SetParent(&a->transform());
+    Ref<GameObject> ra = a, rk = kid;
+    engine().RunFrames(1);
+    events.clear();
+    Destroy(a);
+    EXPECT_FALSE(ra) << "a Ref reads empty at once";
+    EXPECT_FALSE(rk) << "children go with their parent";
+    EXPECT_EQ(GameObject::Find("A"), nullptr);
+    EXPECT_TRUE(events.empty()) << "hooks wait for the end of the frame";
+    engine().RunFrames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"A.OnDisable", "A.OnDestroy"}));
+
+    GameObject* b = GameObject::Create("B");
+    Ref<GameObject> rb = b;
+    Destroy(b, 0.5f);
+    Time::setTimeScale(0);
+    engine().RunFrames(60);
+    EXPECT_TRUE(rb) << "a delayed destroy stands still while paused";
+    Time::setTimeScale(1);
+    engine().RunFrames(29);
+    EXPECT_TRUE(rb);
+    engine().RunFrames(2);
+    EXPECT_FALSE(rb);
+}
+
+namespace {
+Routine Steps(int* counter, float wait) {
+    ++*counter; // before the first wait: runs synchronously
+    co_await Wait{wait};
+    ++*counter;
+    co_await NextFrame{};
+    ++*counter;
+}
+Routine Child(int* c) {
+    co_await NextFrame{};
+    *c += 10;
+}
+Routine Parent(int* c) {
+    co_await Child(c);
+    *c += 100;
+}
+} // namespace
+
+TEST_F(EngineTest, RoutinesWaitAndStopWithTheirObject) {
+    GameObject* go = GameObject::Create("R");
+    auto* r = go->AddComponent<Recorder>();
+    int zero = 0;
+    r->StartRoutine(Steps(&zero, 0));
+    EXPECT_EQ(zero, 1) << "runs up to its first wait at once";
+    engine().RunFrames(1);
+    EXPECT_EQ(zero, 2) << "a wait of zero still yields one frame";
+    engine().RunFrames(1);
+    EXPECT_EQ(zero, 3);
+
+    int timed = 0;
+    r->StartRoutine(Steps(&timed, 0.5f));
+    engine().RunFrames(29);
+    EXPECT_EQ(timed, 1);
+    engine().RunFrames(1);
+    EXPECT_EQ(timed, 2) << "resumes in the frame whose game time reaches the wait";
+
+    int nested = 0;
+    r->StartRoutine(Parent(&nested));
+    engine().RunFrames(1);
+    EXPECT_EQ(nested, 110) << "a finished child resumes its parent in the same step";
+
+    int stopped = 0;
+    r->StartRoutine(Steps(&stopped, 0.1f));
+    go->SetActive(false);
+    go->SetActive(true);
+    engine().RunFrames(30);
+    EXPECT_EQ(stopped, 1) << "deactivation stops the routine";
+
+    int disabledOnly = 0;
+    r->StartRoutine(Steps(&disabledOnly, 0.1f));
+    r->setEnabled(false);
+    engine().RunFrames(30);
+    EXPECT_EQ(disabledOnly, 3) << "disabling the component alone does not";
+}
+
+TEST_F(EngineTest, TimeScaleZeroStopsFixedStepsAndScaledTimeOnly) {
+    auto* r = GameObject::Create("R")->AddComponent<Recorder>();
+    engine().RunFrames(60);
+    EXPECT_EQ(r->fixedSteps, 50) << "one second is fifty fixed steps";
+    int scaled = 0, real = 0, invoked = 0;
+    struct Probe : Behaviour {
+        float lastDelta = -1;
+        void Update() override { lastDelta = Time::deltaTime(); }
+    };
+    auto* probe = r->gameObject()->AddComponent<Probe>();
+    auto realWait = [](int* c) -> Routine {
+        co_await WaitRealtime{0.25f};
+        ++*c;
+    };
+    Time::setTimeScale(0);
+    r->StartRoutine(Steps(&scaled, 0.25f));
+    r->StartRoutine(realWait(&real));
+    r->Invoke([&] { ++invoked; }, 0.1f);
+    engine().RunFrames(60);
+    EXPECT_EQ(r->fixedSteps, 50);
+    EXPECT_EQ(probe->lastDelta, 0);
+    EXPECT_EQ(scaled, 1);
+    EXPECT_EQ(real, 1);
+    EXPECT_EQ(invoked, 0);
+    EXPECT_NEAR(Time::unscaledTime(), 2.0f, 1e-4f);
+    Time::setTimeScale(1);
+    engine().RunFrames(20);
+    EXPECT_EQ(invoked, 1);
+    EXPECT_GE(scaled, 2);
+}
+
+TEST_F(EngineTest, FrameGameTimeIsCappedAtAThirdOfASecond) {
+    engine().Frame(2.0);
+    EXPECT_NEAR(Time::deltaTime(), 1.0f / 3.0f, 1e-6f);
+    EXPECT_NEAR(Time::time(), 1.0f / 3.0f, 1e-6f);
+    EXPECT_NEAR(Time::unscaledTime(), 2.0f, 1e-6f);
+}
+
+TEST_F(EngineTest, SendMessageReachesDeclaredHandlersOnly) {
+    GameObject* go = GameObject::Create("M");
+    go->AddComponent<Recorder>();
+    go->AddComponent<bot>();
+    go->SendMessage("hit", Value(2.5f));
+    go->SendMessage("nobody");
+    EXPECT_EQ(Only("hit"), (std::vector<std::string>{"M.hit:2.5"}));
+}
+
+TEST_F(EngineTest, NumbersAsTextUseThePointUnderAnyLocale) {
+    const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"};
+    for (const char* l : locales) {
+        std::setlocale(LC_ALL, l);
+        EXPECT_EQ(Value(0.7f).AsString(), "0.7");
+        EXPECT_EQ(FormatFloat(-12.25f), "-12.25");
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(EngineTest, LookupsSkipInactiveUnlessAskedAndNeverSeeTemplates) {
+    std::string path = WriteScene("find", R"({ "name": "find",
+        "objects": [ { "name": "On", "tag": "Player", "components": [ { "type": "Recorder" } ] },
+                     { "name": "Off", "active": false, "tag": "Player", "components": [ { "type": "Bot" } ] } ],
+        "templates": [ { "name": "Mold", "tag": "Player", "components": [ { "type": "Bot" } ] } ] })");
+    engine().LoadSceneNow(path);
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player").size(), 1u);
+    EXPECT_EQ(engine().FindObjectOfType<Bot>(), nullptr);
+    EXPECT_EQ(engine().FindObjectsOfType<Bot>(true).size(), 1u);
+    EXPECT_EQ(GameObject::Find("Mold"), nullptr);
+    EXPECT_NE(engine().activeScene().FindTemplate("Mold"), nullptr);
+    EXPECT_TRUE(events.empty() || Only("Mold").empty()) << "templates get no hooks";
+}
+
+TEST_F(EngineTest, SceneFileFieldsRecordsAndReferences) {
+    std::string path = WriteScene("fields", R"({ "name": "fields", "objects": [
+        { "name": "Levels", "position": [1, 2, 3], "rotation": [0, 90, 0], "layer": "Water",
+          "components": [ { "type": "Recorder", "speed": 3.5, "target": { "ref": "Canvas/Win" }, "tags": ["a", "b"] },
+                          { "type": "Quests", "enabled": false, "tint": [1, 0, 0],
+                            "tasks": [ { "key": "time", "count": 60 } ],
+                            "curve": { "keys": [[0, 0, 1, 1], [1, 1, 1, 1]] } } ] },
+        { "name": "Canvas", "children": [ { "name": "Win", "active": false } ] } ] })");
+    engine().LoadSceneNow(path);
+    GameObject* levels = GameObject::Find("Levels");
+    ASSERT_NE(levels, nullptr);
+    auto* r = levels->GetComponent<Recorder>();
+    EXPECT_EQ(r->speed, 3.5f);
+    EXPECT_EQ(r->target->path(), "Canvas/Win");
+    EXPECT_EQ(r->tags, (std::vector<std::string>{"a", "b"}));
+    auto* q = levels->GetComponent<Quests>();
+    EXPECT_FALSE(q->enabled());
+    ASSERT_EQ(q->tasks.size(), 1u);
+    EXPECT_EQ(q->tasks[0].count, 60);
+    EXPECT_EQ(q->tint, Color(1, 0, 0, 1));
+    EXPECT_NEAR(q->curve.Evaluate(0.5f), 0.5f, 1e-5f);
+    EXPECT_EQ(levels->layer(), 4);
+    EXPECT_TRUE(levels->transform().forward().ApproxEqual(Vector3::right(), 1e-5f));
+}
+
+TEST_F(EngineTest, BadSceneFilesNameFileObjectAndField) {
+    struct Case {
+        const char* what;
+        const char* objects;
+        std::vector<std::string> mustSay;
+    };
+    std::vector<Case> cases = {
+        {"unknown type", R"([{ "name": "A", "children": [ { "name": "B", "components": [ { "type": "Nope" } ] } ] }])",
+         {"object \"A/B\"", "field \"type\"", "unknown component type \"Nope\""}},
+        {"case matters", R"([{ "name": "A", "components": [ { "type": "BOT" } ] }])", {"\"BOT\""}},
+        {"misspelt field", R"([{ "name": "A", "components": [ { "type": "Recorder", "sped": 1 } ] }])",
+         {"object \"A\"", "field \"Recorder.sped\"", "unknown field"}},
+        {"wrong type", R"([{ "name": "A", "components": [ { "type": "Recorder", "speed": "fast" } ] }])",
+         {"field \"Recorder.speed\"", "expected a number", "a string"}},
+        {"record field", R"([{ "name": "A", "components": [ { "type": "Quests", "tasks": [ { "count": 1.5 } ] } ] }])",
+         {"field \"Quests.tasks[0].count\"", "expected an integer"}},
+        {"dangling ref", R"([{ "name": "A", "components": [ { "type": "Recorder", "target": { "ref": "Gone" } } ] }])",
+         {"field \"Recorder.target\"", "no object at path \"Gone\""}},
+        {"unknown object key", R"([{ "name": "A", "posiiton": [0, 0, 0] }])", {"object \"A\"", "field \"posiiton\""}},
+        {"bad vector", R"([{ "name": "A", "position": [0, 0] }])", {"field \"position\"", "[x, y, z]"}},
+    };
+    for (const Case& c : cases) {
+        std::string path = WriteScene("bad", std::string(R"({ "name": "bad", "objects": )") + c.objects + "}");
+        try {
+            engine().LoadSceneNow(path);
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const LoadError& e) {
+            std::string msg = e.what();
+            EXPECT_EQ(msg.rfind(path, 0), 0u) << c.what << ": " << msg;
+            EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line";
+            for (const std::string& s : c.mustSay) EXPECT_NE(msg.find(s), std::string::npos) << c.what << ": " << msg;
+        }
+    }
+    std::string syntax = WriteScene("syntax", "{ \"name\": \"x\",\n  \"objects\": [ , ] }");
+    try {
+        engine().LoadSceneNow(syntax);
+        ADD_FAILURE() << "bad JSON loaded";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find(syntax + ":2:"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(engine().activeScene().name(), "Untitled") << "a failed load keeps the current scene";
+}
+
+TEST_F(EngineTest, BackgroundLoadReportsProgressAndActivatesWhenAllowed) {
+    std::filesystem::create_directories(dir_ / "scenes");
+    std::ofstream(dir_ / "scenes" / "index.json") << R"({ "scenes": ["a.json", "b.json"], "layers": { "8": "Player" } })";
+    std::ofstream(dir_ / "scenes" / "a.json") << R"({ "name": "a", "objects": [] })";
+    std::ofstream(dir_ / "scenes" / "b.json") << R"({ "name": "b", "objects": [ { "name": "InB" } ] })";
+    Assets::SetRoot(dir_.string());
+    SceneIndex::Reload();
+    EXPECT_EQ(Layers::NameToLayer("Player"), 8);
+    engine().LoadSceneNow(0);
+    auto op = engine().LoadSceneAsync(1);
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 2000 && op->progress() < 0.9f; ++i) {
+        engine().RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_EQ(engine().activeScene().name(), "a");
+    op->allowSceneActivation = true;
+    engine().RunFrames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(engine().activeScene().name(), "b");
+    EXPECT_EQ(engine().activeScene().buildIndex(), 1);
+    EXPECT_NE(GameObject::Find("InB"), nullptr);
+}
