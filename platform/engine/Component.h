@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/engine/Object.h"
 #include "platform/engine/PointerEvent.h"
 #include "platform/engine/Routine.h"
@@ -57,6 +59,9 @@ public:
     virtual void OnEndDrag(const PointerEvent&) {}
 
     virtual void OnSceneLoaded(const Scene&) {}
+
+    // Adds run-time state to this object's entry of the --dump snapshot (velocities...).
+    virtual void DumpState(nlohmann::json& /*object*/) const {}
 
     // Routines: C++20 coroutines stepped once per frame; they stop when this
     // object is deactivated or destroyed.

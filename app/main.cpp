@@ -1,0 +1,181 @@
+// tiltwing: the game program. Opens the window (or runs headless), loads the
+// garage or the scene asked for, runs the frame loop and saves on the way out.
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include <CLI/CLI.hpp>
+
+#include "app/Dump.h"
+#include "app/ScriptRunner.h"
+#include "core/NavigationManager.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/engine/Time.h"
+#include "platform/log/Log.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/UIEvents.h"
+#include "platform/window/Window.h"
+
+using namespace tw;
+
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+void OnSignal(int) { stopRequested = 1; }
+
+std::string StatusLine() {
+    std::string screens;
+    for (auto& [key, screen] : NavigationManager::vals()) {
+        if (screen && screen->gameObject()->activeInHierarchy()) screens += (screens.empty() ? "" : ",") + key;
+    }
+    Engine& e = Engine::Get();
+    return "scene " + std::to_string(e.activeScene().buildIndex()) + " " + e.activeScene().name() + ", frame " +
+           std::to_string(Time::frameCount()) + ", screens [" + screens + "]";
+}
+
+bool WriteDump(const std::string& target) {
+    std::string text = MakeDump().dump(2) + "\n";
+    if (target == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    std::ofstream out(target);
+    out << text;
+    if (!out) {
+        Log::Error("cannot write the dump to " + target);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Tiltwing: drive, fly and finish the missions."};
+    bool headless = false, status = false;
+    std::string scene = "0", dataDir, scriptFile, dumpFile, screenshot, logFile, window = "1280x720";
+    std::optional<long long> frames;
+    std::optional<double> seconds;
+    cli.add_flag("--headless", headless, "No window, no GL, null audio; fixed 1/60 s frames");
+    cli.add_option("--scene", scene, "Build index or scene file to start in")->capture_default_str();
+    auto* framesOpt = cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", seconds, "Stop after this much unscaled time (s)")
+        ->check(CLI::NonNegativeNumber)
+        ->excludes(framesOpt);
+    cli.add_option("--data-dir", dataDir, "Folder of the stored settings (default $XDG_DATA_HOME/tiltwing)");
+    cli.add_option("--script", scriptFile, "Timed input: a JSON array of steps")->check(CLI::ExistingFile);
+    cli.add_option("--dump", dumpFile, "Write a JSON snapshot at exit to FILE, or - for stdout");
+    cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame and exit");
+    cli.add_option("--window", window, "Window size WxH")->capture_default_str();
+    cli.add_option("--log", logFile, "Also write the log to FILE");
+    cli.add_flag("--status", status, "Print one line per second of game time (scene, frame, open screens)");
+    cli.set_version_flag("--version", "tiltwing " TILTWING_VERSION);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    if (!logFile.empty() && !Log::SetFile(logFile)) {
+        std::cerr << "tiltwing: cannot open the log file " << logFile << "\n";
+        return 2;
+    }
+    int width = 1280, height = 720;
+    if (std::sscanf(window.c_str(), "%dx%d", &width, &height) != 2 || width < 64 || height < 64) {
+        std::cerr << "tiltwing: --window: expected WxH such as 1280x720, got " << window << "\n";
+        return 2;
+    }
+    if (!screenshot.empty() && headless) {
+        std::cerr << "tiltwing: --screenshot needs a window; drop --headless\n";
+        return 2;
+    }
+
+    ScriptRunner script;
+    if (!scriptFile.empty()) {
+        try {
+            script.Load(scriptFile);
+        } catch (const std::exception& e) {
+            std::cerr << "tiltwing: " << e.what() << "\n";
+            return 2;
+        }
+    }
+
+    std::string dir = dataDir.empty() ? Settings::DefaultDirectory() : dataDir;
+    if (dir.empty() || !Settings::Open(Settings::FileIn(dir))) {
+        Log::Warning("settings: cannot open a settings file in \"" + dir + "\"; progress will not be kept");
+    }
+
+    if (!headless) {
+        std::string error;
+        if (!Window::Open(width, height, "Tiltwing", &error)) {
+            std::cerr << "tiltwing: cannot open the window (" << error << "); use --headless\n";
+            Settings::Close();
+            return 1;
+        }
+    }
+    AudioDevice::Open(headless);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    Engine& engine = Engine::Get();
+    int exitCode = 0;
+    try {
+        engine.LoadSceneNow(scene);
+    } catch (const std::exception& e) {
+        std::cerr << "tiltwing: " << e.what() << "\n";
+        exitCode = 2;
+    }
+
+    bool windowClosed = false;
+    engine.inputEvents = [&] {
+        if (!headless && !Window::PumpEvents()) windowClosed = true;
+        script.ApplyDue();
+    };
+    if (!headless) engine.render = [] { Window::Draw(); };
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double nextStatus = 1.0;
+    while (exitCode == 0 && !stopRequested && !windowClosed && !engine.quitRequested()) {
+        if (frames && Time::frameCount() >= *frames) break;
+        if (seconds && Time::unscaledTimeAsDouble() >= *seconds - 1e-9) break;
+        double dt = 1.0 / 60.0;
+        if (!headless) {
+            auto now = Clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
+        engine.Frame(dt);
+        AudioDevice::Update(dt);
+        if (!engine.loadError().empty()) {
+            std::cerr << "tiltwing: " << engine.loadError() << "\n";
+            exitCode = 2;
+        }
+        while (status && Time::time() + 1e-6 >= nextStatus) {
+            std::cout << StatusLine() << std::endl;
+            nextStatus += 1.0;
+        }
+    }
+
+    if (exitCode == 0 && !screenshot.empty()) {
+        std::string error;
+        if (!Window::SaveScreenshot(screenshot, &error)) {
+            std::cerr << "tiltwing: --screenshot: " << error << "\n";
+            exitCode = 1;
+        }
+    }
+    if (exitCode == 0 && !dumpFile.empty() && !WriteDump(dumpFile)) exitCode = 1;
+    // A clean quit keeps the player's progress.
+    Settings::Close();
+    Engine::Reset();
+    AudioDevice::Close();
+    if (!headless) Window::Close();
+    return exitCode;
+}
