@@ -1,0 +1,148 @@
+// Runs the tiltwing program headless, as a player's scripted session would.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+struct Run {
+    int status = -1;
+    std::string out, err;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tw-program-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        fs::path p = dir_ / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
+
+    Run Tiltwing(const std::string& args) {
+        std::string errFile = (dir_ / "stderr.txt").string();
+        std::string cmd = std::string("ALSOFT_DRIVERS=null '") + TW_BINARY + "' --data-dir '" + (dir_ / "data").string() +
+                          "' " + args + " 2>'" + errFile + "'";
+        Run r;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        std::ifstream e(errFile);
+        std::stringstream ss;
+        ss << e.rdbuf();
+        r.err = ss.str();
+        return r;
+    }
+    fs::path dir_;
+};
+} // namespace
+
+TEST_F(ProgramTest, HeadlessGarageDumpsObjectsAndSettings) {
+    Run r = Tiltwing("--headless --frames 120 --dump -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    json d = json::parse(r.out);
+    EXPECT_EQ(d["scene"]["index"], 0);
+    EXPECT_EQ(d["frame"], 120);
+    EXPECT_EQ(d["timeScale"], 1);
+    EXPECT_TRUE(d["settings"].is_object());
+    bool manager = false;
+    for (const json& o : d["objects"]) {
+        for (const json& c : o["components"]) manager = manager || c == "GameManager";
+        EXPECT_TRUE(o.contains("path") && o.contains("position") && o.contains("fields"));
+    }
+    EXPECT_TRUE(manager) << "the garage has a game manager";
+    EXPECT_NE(std::find(d["screens"].begin(), d["screens"].end(), "Main"), d["screens"].end());
+}
+
+TEST_F(ProgramTest, PauseByScriptStopsTimeAndASecondCallResumes) {
+    struct Case {
+        const char* script;
+        double timeScale;
+    };
+    std::vector<Case> cases = {
+        {R"([ { "frame": 10, "call": "pause" } ])", 0},
+        {R"([ { "frame": 10, "call": "pause" }, { "frame": 20, "call": "pause" } ])", 1},
+    };
+    for (const Case& c : cases) {
+        std::string script = Write("script.json", c.script);
+        Run r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
+        ASSERT_EQ(r.status, 0) << r.err;
+        json d = json::parse(r.out);
+        EXPECT_EQ(d["timeScale"].get<double>(), c.timeScale) << c.script;
+        if (c.timeScale == 0) {
+            EXPECT_NEAR(d["time"].get<double>(), 10 / 60.0, 1e-4) << "game time stops after the frame of the call";
+        }
+    }
+}
+
+TEST_F(ProgramTest, BadSceneFilesExitWithStatusTwoAndOneLine) {
+    struct Case {
+        const char* what;
+        const char* components;
+        const char* field;
+    };
+    std::vector<Case> cases = {
+        {"unknown type", R"([ { "type": "GameManagr" } ])", "field \"type\""},
+        {"misspelt field", R"([ { "type": "GameManager", "startr": 1 } ])", "field \"GameManager.startr\""},
+        {"wrong type", R"([ { "type": "GameManager", "starter": "one" } ])", "field \"GameManager.starter\""},
+    };
+    for (const Case& c : cases) {
+        std::string scene = Write("bad.json", std::string(R"({ "name": "bad", "objects": [ { "name": "Root",
+            "children": [ { "name": "Manager", "components": )") + c.components + " } ] } ] }");
+        Run r = Tiltwing("--headless --frames 5 --scene '" + scene + "'");
+        EXPECT_EQ(r.status, 2) << c.what;
+        std::string line = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+        EXPECT_NE(line.find(scene), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(line.find("object \"Root/Manager\""), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(line.find(c.field), std::string::npos) << c.what << ": " << r.err;
+    }
+}
+
+TEST_F(ProgramTest, BadScriptsAndOptionsExitWithStatusTwo) {
+    std::vector<std::string> scripts = {
+        R"({ "frame": 1 })",
+        R"([ { "frame": 1 } ])",
+        R"([ { "frame": -1, "call": "pause" } ])",
+        R"([ { "frame": 1, "call": "pause", "key": "back" } ])",
+        R"([ { "frame": 1, "axis": "Throttle", "value": 1 } ])",
+        R"([ { "at": 1, "tilt": [0, 0] } ])",
+    };
+    for (const std::string& s : scripts) {
+        std::string script = Write("script.json", s);
+        Run r = Tiltwing("--headless --frames 5 --script '" + script + "'");
+        EXPECT_EQ(r.status, 2) << s;
+        EXPECT_NE(r.err.find(script), std::string::npos) << s << ": " << r.err;
+    }
+    EXPECT_EQ(Tiltwing("--headless --frames nope").status, 2);
+    EXPECT_EQ(Tiltwing("--headless --scene 99 --frames 1").status, 2);
+    Run help = Tiltwing("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* opt : {"--headless", "--scene", "--frames", "--seconds", "--data-dir", "--script", "--dump", "--log"}) {
+        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+    }
+}
+
+TEST_F(ProgramTest, BackKeyInTheGarageOpensExit) {
+    std::string script = Write("script.json", R"([ { "frame": 30, "key": "back" } ])");
+    Run r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    json d = json::parse(r.out);
+    EXPECT_NE(std::find(d["screens"].begin(), d["screens"].end(), "exit"), d["screens"].end()) << d["screens"];
+}
