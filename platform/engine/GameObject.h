@@ -166,3 +166,12 @@ T* GameObject::GetComponentInParent() const {
 }
 
 } // namespace tw
+
+namespace tw {
+
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}
+
+} // namespace tw

@@ -1,0 +1,63 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Value.h"
+
+namespace tw {
+template <class C>
+class FieldList;
+}
+
+// The scene's game manager: holds the player vehicle, the level to play and the pause state.
+class GameManager : public tw::Behaviour {
+public:
+    using OnPlayerChanged = std::function<void(tw::GameObject* Player)>;
+
+    // Subscribers carry their owner: one whose owner is gone is skipped.
+    class PlayerChangedEvent {
+    public:
+        void Subscribe(OnPlayerChanged fn, const tw::Object* owner);
+        // Drops every callback of `owner`.
+        void Unsubscribe(const tw::Object* owner);
+        void Invoke(tw::GameObject* Player);
+        size_t size() const { return subscribers_.size(); }
+
+    private:
+        struct Subscriber {
+            OnPlayerChanged fn;
+            std::shared_ptr<tw::Handle> owner;
+        };
+        std::vector<Subscriber> subscribers_;
+    };
+
+    static void Reflect(tw::FieldList<GameManager>& f);
+
+    static tw::Ref<GameManager> instance;
+    tw::Ref<tw::GameObject> player;
+    std::vector<tw::Ref<tw::GameObject>> disableOnPause;
+    static PlayerChangedEvent PlayerChanged;
+    bool paused = false;
+    int starter = 0; // scene index the back key loads during play
+    static int level; // level to play, -1 when none was chosen
+    tw::Ref<tw::GameObject> splash; // shared water splash effect
+    bool fadetime = false;
+
+    // Nothing when the scene has no manager.
+    static tw::GameObject* GetPlayer();
+    static void SetPlayer(tw::GameObject* g, bool destroyold);
+    // Toggles pause; the argument array is ignored.
+    void pause(const tw::Args& obj = {});
+    // Toggles the pause of the current manager, if there is one.
+    static void TogglePause();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void ApplyStoredGraphics();
+};

@@ -1,0 +1,55 @@
+#include "core/Money.h"
+
+#include <climits>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Reflection.h"
+#include "platform/log/Log.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Text.h"
+
+using namespace tw;
+
+Ref<Money> Money::instance;
+
+void Money::Reflect(FieldList<Money>& f) { f.Field("preload", &Money::preload).Field("pren", &Money::pren); }
+
+void Money::Store(long long amount) {
+    // The sum is taken wide so a large payment cannot wrap round to a debt.
+    if (amount < 0 || amount > INT_MAX) {
+        Log::Warning("Money: amount " + std::to_string(amount) + " is outside 0 to " + std::to_string(INT_MAX) +
+                     "; clamped");
+        amount = amount < 0 ? 0 : INT_MAX;
+    }
+    Settings::SetInt("money", static_cast<int>(amount));
+    if (!Settings::Save()) Log::Error("Money: the new amount could not be saved");
+    if (instance) instance->RefreshMoney();
+}
+
+void Money::AddMoney(int money) { Store(static_cast<long long>(Settings::GetInt("money", 0)) + money); }
+
+bool Money::RemMoney(int money) {
+    long long left = static_cast<long long>(Settings::GetInt("money", 0)) - money;
+    if (left < 0) return false;
+    Store(left);
+    return true;
+}
+
+void Money::RefreshMoney() {
+    money = Settings::GetInt("money", 0);
+    if (!text) return;
+    const std::string amount = std::to_string(money);
+    std::string shown = pren;
+    for (size_t at = shown.find("{0}"); at != std::string::npos; at = shown.find("{0}", at + amount.size())) {
+        shown.replace(at, 3, amount);
+    }
+    text->text = shown;
+}
+
+void Money::Start() {
+    text = gameObject()->GetComponent<Text>();
+    if (preload) RefreshMoney();
+    instance = this;
+}
+
+TW_COMPONENT(Money, Behaviour)
