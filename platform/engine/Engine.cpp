@@ -339,6 +339,15 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
     persistent_->AddRoot(root);
 }
 
+void Engine::KeepTemplate(GameObject* go) {
+    if (!go || !go->alive() || !go->template_) return;
+    GameObject* root = go->transform_->root()->gameObject();
+    if (root->scene_ == persistent_.get()) return;
+    std::erase(root->scene_->templates_, root);
+    MoveToScene(*root, *persistent_);
+    persistent_->AddRoot(root);
+}
+
 void Engine::MoveToScene(GameObject& go, Scene& to) {
     Scene& from = *go.scene_;
     auto it = std::find_if(from.owned_.begin(), from.owned_.end(), [&](auto& p) { return p.get() == &go; });

@@ -60,6 +60,9 @@ public:
     // Removes the object from its hierarchy at once; memory is freed at the end of the frame.
     void DestroyImmediate(Object* object);
     void DontDestroyOnLoad(GameObject* go);
+    // Moves a scene template, with its whole tree, to the persistent scene's templates, so
+    // catalogues that hold it outlive the scene that registered it.
+    void KeepTemplate(GameObject* go);
 
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }

@@ -1,0 +1,65 @@
+#include "core/Utility.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+// from_chars ignores the locale; spaces around a number are allowed, as colour text
+// typed by hand often has them.
+bool ParseNumber(const std::string& text, float& out) {
+    size_t begin = text.find_first_not_of(" \t");
+    size_t end = text.find_last_not_of(" \t");
+    if (begin == std::string::npos) return false;
+    const char* first = text.data() + begin;
+    const char* last = text.data() + end + 1;
+    if (*first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, last, out, std::chars_format::general);
+    return ec == std::errc() && ptr == last && std::isfinite(out);
+}
+
+} // namespace
+
+tw::Color Utility::Parsecolor(const tw::Color& c, const std::string& color) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (parts.size() < 3) {
+        size_t comma = color.find(',', start);
+        parts.push_back(color.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    float rgb[3] = {0, 0, 0};
+    bool ok = parts.size() == 3;
+    for (size_t i = 0; ok && i < 3; ++i) ok = ParseNumber(parts[i], rgb[i]);
+    if (!ok) {
+        tw::Log::Warning("colour text \"" + color + "\" is not \"r,g,b\"; using the default colour");
+        return c;
+    }
+    return tw::Color(rgb[0], rgb[1], rgb[2], 1);
+}
+
+void Utility::DisableChild(tw::Transform& t) {
+    std::vector<tw::Transform*> children = t.children(); // deactivation hooks may reparent
+    for (tw::Transform* child : children) child->gameObject()->SetActive(false);
+}
+
+bool Utility::IsMoldGhost(tw::Transform& This) {
+    // A root's probe goes to the root's own scene: a lone object kept across loads is no ghost.
+    tw::Transform* parent = This.parent();
+    tw::Scene* scene = parent ? nullptr : This.gameObject()->scene();
+    tw::GameObject* probe = tw::Engine::Get().CreateObject("IsMoldGhost probe", scene);
+    if (parent) probe->transform().SetParent(parent);
+    int index = This.GetSiblingIndex();
+    This.SetSiblingIndex(INT_MAX);
+    bool ghost = This.GetSiblingIndex() == 0;
+    if (!ghost) This.SetSiblingIndex(index);
+    tw::DestroyImmediate(probe);
+    // A template's children can be reordered among themselves, but are templates all the same.
+    return ghost || This.gameObject()->isTemplate();
+}
