@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     engine.inputEvents = [&] {
         if (!headless && !Window::PumpEvents()) windowClosed = true;
         script.ApplyDue();
+        UIEvents::Process();
     };
     if (!headless) engine.render = [] { Window::Draw(); };
 

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
-struct Run {
+struct Result {
     int status = -1;
     std::string out, err;
 };
@@ -33,11 +33,11 @@ protected:
         return p.string();
     }
 
-    Run Tiltwing(const std::string& args) {
+    Result Tiltwing(const std::string& args) {
         std::string errFile = (dir_ / "stderr.txt").string();
         std::string cmd = std::string("ALSOFT_DRIVERS=null '") + TW_BINARY + "' --data-dir '" + (dir_ / "data").string() +
                           "' " + args + " 2>'" + errFile + "'";
-        Run r;
+        Result r;
         FILE* p = popen(cmd.c_str(), "r");
         char buf[4096];
         size_t n;
@@ -55,7 +55,7 @@ protected:
 } // namespace
 
 TEST_F(ProgramTest, HeadlessGarageDumpsObjectsAndSettings) {
-    Run r = Tiltwing("--headless --frames 120 --dump -");
+    Result r = Tiltwing("--headless --frames 120 --dump -");
     ASSERT_EQ(r.status, 0) << r.err;
     json d = json::parse(r.out);
     EXPECT_EQ(d["scene"]["index"], 0);
@@ -82,7 +82,7 @@ TEST_F(ProgramTest, PauseByScriptStopsTimeAndASecondCallResumes) {
     };
     for (const Case& c : cases) {
         std::string script = Write("script.json", c.script);
-        Run r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
+        Result r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
         ASSERT_EQ(r.status, 0) << r.err;
         json d = json::parse(r.out);
         EXPECT_EQ(d["timeScale"].get<double>(), c.timeScale) << c.script;
@@ -106,7 +106,7 @@ TEST_F(ProgramTest, BadSceneFilesExitWithStatusTwoAndOneLine) {
     for (const Case& c : cases) {
         std::string scene = Write("bad.json", std::string(R"({ "name": "bad", "objects": [ { "name": "Root",
             "children": [ { "name": "Manager", "components": )") + c.components + " } ] } ] }");
-        Run r = Tiltwing("--headless --frames 5 --scene '" + scene + "'");
+        Result r = Tiltwing("--headless --frames 5 --scene '" + scene + "'");
         EXPECT_EQ(r.status, 2) << c.what;
         std::string line = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
         EXPECT_NE(line.find(scene), std::string::npos) << c.what << ": " << r.err;
@@ -126,13 +126,13 @@ TEST_F(ProgramTest, BadScriptsAndOptionsExitWithStatusTwo) {
     };
     for (const std::string& s : scripts) {
         std::string script = Write("script.json", s);
-        Run r = Tiltwing("--headless --frames 5 --script '" + script + "'");
+        Result r = Tiltwing("--headless --frames 5 --script '" + script + "'");
         EXPECT_EQ(r.status, 2) << s;
         EXPECT_NE(r.err.find(script), std::string::npos) << s << ": " << r.err;
     }
     EXPECT_EQ(Tiltwing("--headless --frames nope").status, 2);
     EXPECT_EQ(Tiltwing("--headless --scene 99 --frames 1").status, 2);
-    Run help = Tiltwing("--help");
+    Result help = Tiltwing("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* opt : {"--headless", "--scene", "--frames", "--seconds", "--data-dir", "--script", "--dump", "--log"}) {
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
@@ -141,7 +141,7 @@ TEST_F(ProgramTest, BadScriptsAndOptionsExitWithStatusTwo) {
 
 TEST_F(ProgramTest, BackKeyInTheGarageOpensExit) {
     std::string script = Write("script.json", R"([ { "frame": 30, "key": "back" } ])");
-    Run r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
+    Result r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
     ASSERT_EQ(r.status, 0) << r.err;
     json d = json::parse(r.out);
     EXPECT_NE(std::find(d["screens"].begin(), d["screens"].end(), "exit"), d["screens"].end()) << d["screens"];
