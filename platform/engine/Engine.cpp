@@ -263,25 +263,22 @@ void CopyFields(const GameObject& original, CloneContext& ctx) {
 } // namespace
 
 GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
+    return InstantiateTree(original, parent, nullptr, nullptr);
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent) {
+    return InstantiateTree(original, parent, &position, &rotation);
+}
+
+GameObject* Engine::InstantiateTree(const GameObject& original, Transform* parent, const Vector3* position,
+                                    const Quaternion* rotation) {
     CloneContext ctx;
     Scene& scene = parent ? *parent->gameObject()->scene_ : *active_;
     scene.staged_ = true; // no hooks until the whole tree is copied
     GameObject* copy = CloneTree(original, scene, parent, ctx);
     CopyFields(original, ctx);
-    scene.staged_ = false;
-    RegisterTree(*copy);
-    if (copy->activeSelf_) ActivateTree(*copy);
-    return copy;
-}
-
-GameObject* Engine::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                                Transform* parent) {
-    CloneContext ctx;
-    Scene& scene = parent ? *parent->gameObject()->scene_ : *active_;
-    scene.staged_ = true;
-    GameObject* copy = CloneTree(original, scene, parent, ctx);
-    CopyFields(original, ctx);
-    copy->transform_->SetPositionAndRotation(position, rotation);
+    if (position && rotation) copy->transform_->SetPositionAndRotation(*position, *rotation);
     scene.staged_ = false;
     RegisterTree(*copy);
     if (copy->activeSelf_) ActivateTree(*copy);

@@ -130,6 +130,8 @@ private:
     void ApplyLoad(const nlohmann::json& doc, const std::string& path, int buildIndex);
     void DoPendingLoad();
     void NotifySceneLoaded(const Scene& scene);
+    GameObject* InstantiateTree(const GameObject& original, Transform* parent, const Vector3* position,
+                                const Quaternion* rotation);
     GameObject* CloneTree(const GameObject& original, Scene& scene, Transform* parent, CloneContext& ctx);
     RoutineId StartRoutine(Component* owner, Routine routine);
     void StopRoutines(Component* owner, std::optional<RoutineId> id);
