@@ -1,0 +1,118 @@
+#pragma once
+#include <array>
+#include <memory>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector.h"
+#include "platform/physics/PhysicMaterial.h"
+#include "platform/physics/RaycastHit.h"
+
+class btCollisionObject;
+class btCollisionShape;
+
+namespace tw {
+
+class PhysicsWorld;
+class Rigidbody;
+
+// An axis-aligned box in world space: the shape itself, without Bullet's collision margin.
+struct ColliderBounds {
+    Vector3 min; // (m)
+    Vector3 max; // (m)
+    Vector3 center() const { return (min + max) * 0.5f; }
+    Vector3 size() const { return max - min; }
+    bool Contains(const Vector3& p) const {
+        return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
+    }
+};
+
+// Base of every shape that collides or triggers. Solid colliders of an object and of its children join
+// the nearest Rigidbody up the hierarchy as one compound; without one they are static. Triggers are
+// their own Bullet object, following their transform, so a body keeps its collision response.
+class Collider : public Behaviour {
+public:
+    Collider();
+    ~Collider() override;
+
+    bool isTrigger = false;
+    PhysicMaterial material;
+
+    static void Reflect(FieldList<Collider>& f) {
+        f.Field("isTrigger", &Collider::isTrigger).Field("material", &Collider::material);
+    }
+
+    // The body this collider moves with (its own object's or an ancestor's), null when static.
+    Rigidbody* attachedRigidbody() const;
+    ColliderBounds bounds() const;
+    // The point of this shape nearest to `position` (m); `position` itself when it is inside.
+    Vector3 ClosestPoint(const Vector3& position) const;
+    // Whether `position` (m, world) is inside the shape; one-sided meshes have no inside.
+    bool Contains(const Vector3& position) const;
+    // A ray against this collider alone; the inside-start and front-face rules of every query hold.
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const; // maxDistance (m)
+    // Whether a hit of `triangle` by something moving along `direction` (world) is on a front face;
+    // always true but for one-sided meshes.
+    bool FrontFacing(int triangle, const Vector3& direction) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    // The shape's own frame: the object's pose moved to the collider's centre, and the world scale.
+    struct Frame {
+        Vector3 position;    // (m)
+        Quaternion rotation;
+        Vector3 scale;       // absolute, each axis clamped to a small size
+    };
+    Frame ShapeFrame() const;
+
+    virtual Vector3 localCenter() const { return Vector3::zero(); }
+    // Whether this collider brings a shape at all (a wheel's is its ray).
+    virtual bool hasShape() const { return true; }
+    // Bullet shape in the shape frame, dimensions already scaled; `dynamic` for a moving body.
+    virtual std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, bool dynamic) = 0;
+    // Every number the shape is built from, so a field changed by code rebuilds it.
+    using ShapeKey = std::array<float, 8>;
+    virtual ShapeKey Key() const = 0;
+    virtual float Volume(const Vector3& scale) const = 0; // (m³)
+    // In the shape frame: p relative to the frame's position, unrotated.
+    virtual bool ContainsLocal(const Vector3& p, const Vector3& scale) const = 0;
+    virtual Vector3 ClosestLocal(const Vector3& p, const Vector3& scale) const = 0;
+    virtual ColliderBounds LocalBounds(const Quaternion& rotation, const Vector3& scale) const = 0;
+    // Meshes are hit from the front only: whether this hit of `triangle` faces the ray.
+    virtual bool FacesRay(int triangle, const Vector3& directionLocal) const;
+
+    // Drops the Bullet shape; the world builds it again before the next step or query.
+    void ShapeChanged();
+
+    static constexpr float MinSize = 0.001f; // (m) the smallest extent a scaled shape keeps
+
+    bool builtForBody() const { return builtDynamic_; }
+    Rigidbody* body() const { return body_; }
+    PhysicsWorld* world() const { return world_; }
+
+private:
+    friend class PhysicsWorld;
+    friend class Rigidbody;
+    friend class Physics;
+    bool ShapeOutdated() const;
+    void BuildIfNeeded(bool dynamic);
+    // Moves the own Bullet object to the shape frame.
+    void PlaceObject();
+
+    PhysicsWorld* world_ = nullptr;       // set while registered
+    std::unique_ptr<btCollisionShape> shape_;
+    std::unique_ptr<btCollisionObject> object_; // own object: static colliders and triggers
+    Rigidbody* body_ = nullptr;           // the body this collider moves with
+    int childIndex_ = -1;                 // in the body's compound, solid colliders only
+    ShapeKey builtKey_{};
+    Vector3 builtScale_;
+    bool builtDynamic_ = false;
+    bool ownerCheck_ = true;              // parent or body set changed: find the body again
+    int layer_ = -1;                      // layer the Bullet object was added with
+    bool trigger_ = false;                // isTrigger when it was attached
+};
+
+} // namespace tw

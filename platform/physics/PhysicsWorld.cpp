@@ -1,0 +1,575 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/log/Log.h"
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace tw {
+namespace {
+std::unique_ptr<PhysicsWorld>& Instance() {
+    static std::unique_ptr<PhysicsWorld> world;
+    return world;
+}
+
+constexpr int KindCollider = PhysicsWorld::KindCollider;
+constexpr int KindBody = PhysicsWorld::KindBody;
+
+// Points further apart than this are in Bullet's manifold but not touching.
+constexpr float TouchDistance = 0.005f; // (m)
+
+float Friction(const Collider* c) {
+    return std::max(c->material.dynamicFriction, c->material.staticFriction);
+}
+
+// Surfaces of the two colliders that touch, averaged.
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                      const btCollisionObjectWrapper* w1, int, int index1) {
+    PhysicsWorld* world = PhysicsWorld::Existing();
+    if (!world) return false;
+    const Collider* a = world->ColliderOf(w0->getCollisionObject(), index0);
+    const Collider* b = world->ColliderOf(w1->getCollisionObject(), index1);
+    if (!a || !b) return false;
+    cp.m_combinedFriction = std::max(0.0f, (Friction(a) + Friction(b)) * 0.5f);
+    cp.m_combinedRestitution = std::clamp((a->material.bounciness + b->material.bounciness) * 0.5f, 0.0f, 1.0f);
+    return true;
+}
+
+struct Filter : btOverlapFilterCallback {
+    PhysicsWorld* world;
+    explicit Filter(PhysicsWorld* w) : world(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (!world->LayersCollide(o0->getUserIndex(), o1->getUserIndex())) return false;
+        bool t0 = o0->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        bool t1 = o1->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (t0 && t1) return false;
+        // Static triggers and static colliders never meet: something must move.
+        Rigidbody* b0 = world->BodyOf(o0);
+        Rigidbody* b1 = world->BodyOf(o1);
+        if (b0 == b1) return !b0 && !(t0 || t1); // a body never meets its own triggers
+        return true;
+    }
+};
+
+int Depth(const Transform* t) {
+    int d = 0;
+    for (; t->parent(); t = t->parent()) ++d;
+    return d;
+}
+
+template <class Hook>
+void Send(GameObject* go, Hook hook) {
+    if (!go || !go->alive() || !go->activeInHierarchy()) return;
+    std::vector<Component*> comps;
+    for (const auto& c : go->components()) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (c->alive()) hook(*c);
+    }
+}
+} // namespace
+
+PhysicsWorld& PhysicsWorld::Get() {
+    auto& w = Instance();
+    Engine& engine = Engine::Get();
+    if (!engine.physicsStep) {
+        // A new engine: its scenes are new, so is the world (unless live bodies still use this one).
+        if (w && w->colliders_.empty() && w->bodies_.empty()) w.reset();
+        engine.physicsStep = [] {
+            if (PhysicsWorld* world = Existing()) world->Step(Time::fixedDeltaTime());
+        };
+    }
+    if (!w) {
+        w.reset(new PhysicsWorld());
+        Transform::SetWriteObserver(&PhysicsWorld::OnTransformWritten);
+    }
+    return *w;
+}
+
+PhysicsWorld* PhysicsWorld::Existing() { return Instance().get(); }
+
+void PhysicsWorld::Reset() { Instance().reset(); }
+
+PhysicsWorld::PhysicsWorld() {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_->setGravity(btVector3(0, 0, 0)); // applied by us, before drag
+    filter_ = std::make_unique<Filter>(this);
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    gContactAddedCallback = &CombineMaterials;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components outlive the world: they keep their Bullet objects, out of any world.
+    for (Collider* c : colliders_) {
+        if (c->object_) world_->removeCollisionObject(c->object_.get());
+        c->world_ = nullptr;
+        c->body_ = nullptr;
+        c->childIndex_ = -1;
+    }
+    for (Rigidbody* rb : bodies_) {
+        if (rb->body_) world_->removeRigidBody(rb->body_.get());
+        rb->world_ = nullptr;
+        rb->colliders_.clear();
+        rb->triggers_.clear();
+    }
+    world_.reset();
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+    return !(ignore_[static_cast<size_t>(a)] & (1u << b));
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const { return !LayersCollide(a, b); }
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::Error("IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " + std::to_string(b));
+        return;
+    }
+    if (GetIgnoreLayerCollision(a, b) == ignore) return;
+    auto set = [&](int x, int y) {
+        if (ignore) {
+            ignore_[static_cast<size_t>(x)] |= 1u << y;
+        } else {
+            ignore_[static_cast<size_t>(x)] &= ~(1u << y);
+        }
+    };
+    set(a, b);
+    set(b, a);
+    RefreshLayers(a, b);
+}
+
+void PhysicsWorld::RefreshLayers(int a, int b) {
+    // Re-adding an object drops its pairs (and their contacts) and finds the allowed ones again.
+    for (Collider* c : colliders_) {
+        if (c->object_ && (c->layer_ == a || c->layer_ == b)) AddObject(c->object_.get(), c->layer_, false);
+    }
+    for (Rigidbody* rb : bodies_) {
+        if (rb->body_ && (rb->layer_ == a || rb->layer_ == b)) AddObject(rb->body_.get(), rb->layer_, true);
+    }
+}
+
+void PhysicsWorld::AddObject(btCollisionObject* object, int layer, bool body) {
+    RemoveObject(object);
+    object->setUserIndex(layer);
+    object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    if (body) {
+        world_->addRigidBody(static_cast<btRigidBody*>(object), 1, -1);
+    } else {
+        world_->addCollisionObject(object, 1, -1);
+    }
+}
+
+void PhysicsWorld::RemoveObject(btCollisionObject* object) {
+    if (object->getBroadphaseHandle()) world_->removeCollisionObject(object);
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) const {
+    if (!object) return nullptr;
+    if (object->getUserIndex2() == KindCollider) return static_cast<Collider*>(object->getUserPointer());
+    if (object->getUserIndex2() == KindBody) {
+        auto* rb = static_cast<Rigidbody*>(object->getUserPointer());
+        if (childIndex >= 0 && childIndex < static_cast<int>(rb->colliders_.size())) {
+            return rb->colliders_[static_cast<size_t>(childIndex)];
+        }
+        return rb->colliders_.size() == 1 ? rb->colliders_[0] : nullptr;
+    }
+    return nullptr;
+}
+
+Rigidbody* PhysicsWorld::BodyOf(const btCollisionObject* object) const {
+    if (!object) return nullptr;
+    if (object->getUserIndex2() == KindBody) return static_cast<Rigidbody*>(object->getUserPointer());
+    if (object->getUserIndex2() == KindCollider) return static_cast<Collider*>(object->getUserPointer())->body_;
+    return nullptr;
+}
+
+// ---- registration ----
+
+void PhysicsWorld::Register(Collider* c) {
+    if (c->world_ == this) return;
+    c->world_ = this;
+    c->ownerCheck_ = true;
+    colliders_.push_back(c);
+    dirtyColliders_.push_back(c);
+}
+
+void PhysicsWorld::Unregister(Collider* c) {
+    if (c->world_ != this) return;
+    DetachCollider(c);
+    DropPairsOf(c);
+    std::erase(colliders_, c);
+    std::erase(dirtyColliders_, c);
+    c->world_ = nullptr;
+}
+
+void PhysicsWorld::Register(Rigidbody* rb) {
+    if (rb->world_ == this) return;
+    rb->world_ = this;
+    rb->depth_ = Depth(rb->transform());
+    rb->compoundDirty_ = true;
+    rb->appliedMass_ = -1;
+    bodies_.push_back(rb);
+    bodiesSorted_ = false;
+    ChildrenChanged(rb);
+}
+
+void PhysicsWorld::Unregister(Rigidbody* rb) {
+    if (rb->world_ != this) return;
+    // Its colliders go to the next body up, or become static.
+    std::vector<Collider*> moving = rb->colliders_;
+    moving.insert(moving.end(), rb->triggers_.begin(), rb->triggers_.end());
+    for (Collider* c : colliders_) {
+        if (c->body_ == rb) moving.push_back(c);
+    }
+    for (Collider* c : moving) {
+        DetachCollider(c);
+        c->ownerCheck_ = true;
+        dirtyColliders_.push_back(c);
+    }
+    if (rb->body_) {
+        RemoveObject(rb->body_.get());
+        rb->storedVelocity_ = FromBt(rb->body_->getLinearVelocity());
+        rb->storedAngularVelocity_ = FromBt(rb->body_->getAngularVelocity());
+    }
+    rb->colliders_.clear();
+    rb->triggers_.clear();
+    std::erase(bodies_, rb);
+    rb->world_ = nullptr;
+}
+
+void PhysicsWorld::ChildrenChanged(Rigidbody* rb) {
+    GameObject* go = rb->gameObject();
+    if (!go || !go->alive()) return;
+    for (Collider* c : go->GetComponentsInChildren<Collider>(true)) {
+        if (c->world_ == this) {
+            c->ownerCheck_ = true;
+            dirtyColliders_.push_back(c);
+        }
+    }
+}
+
+void PhysicsWorld::DetachCollider(Collider* c) {
+    Rigidbody* rb = c->body_;
+    if (rb) {
+        if (c->childIndex_ >= 0) {
+            std::erase(rb->colliders_, c);
+            // The shape is about to go: take it out of the compound now, rebuild it properly later.
+            if (rb->compound_ && c->shape_) rb->compound_->removeChildShape(c->shape_.get());
+            rb->compoundDirty_ = true;
+        }
+        std::erase(rb->triggers_, c);
+        DropPairsOf(c);
+    }
+    if (c->object_) {
+        RemoveObject(c->object_.get());
+        c->object_.reset();
+        DropPairsOf(c);
+    }
+    c->body_ = nullptr;
+    c->childIndex_ = -1;
+}
+
+void PhysicsWorld::DropPairsOf(const Collider* c) {
+    std::erase_if(pairs_, [c](const auto& kv) { return kv.second.a == c || kv.second.b == c; });
+}
+
+void PhysicsWorld::AttachCollider(Collider* c) {
+    Rigidbody* owner = nullptr;
+    for (Transform* t = c->transform(); t; t = t->parent()) {
+        for (Rigidbody* rb : t->gameObject()->GetComponents<Rigidbody>()) {
+            if (rb->world_ == this) owner = rb;
+        }
+        if (owner) break;
+    }
+    bool trigger = c->isTrigger;
+    bool attached = c->body_ || c->object_;
+    if (attached && owner == c->body_ && trigger == c->trigger_) return;
+    DetachCollider(c);
+    c->trigger_ = trigger;
+    c->body_ = owner;
+    if (!c->hasShape()) return;
+    if (owner && !trigger) {
+        c->childIndex_ = static_cast<int>(owner->colliders_.size());
+        owner->colliders_.push_back(c);
+        owner->compoundDirty_ = true;
+        return;
+    }
+    if (owner) owner->triggers_.push_back(c);
+    c->BuildIfNeeded(false);
+    c->object_ = std::make_unique<btCollisionObject>();
+    c->object_->setCollisionShape(c->shape_.get());
+    c->object_->setUserPointer(c);
+    c->object_->setUserIndex2(KindCollider);
+    c->object_->setFriction(Friction(c));
+    c->object_->setRestitution(c->material.bounciness);
+    if (trigger) {
+        // Always awake, so a body sleeping inside keeps its pair (and its stay reports).
+        c->object_->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+        c->object_->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        c->object_->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    }
+    c->PlaceObject();
+    c->layer_ = c->gameObject()->layer();
+    AddObject(c->object_.get(), c->layer_, false);
+}
+
+// ---- keeping Bullet in step with the scene ----
+
+void PhysicsWorld::OnTransformWritten(Transform& t) {
+    if (PhysicsWorld* w = Existing()) w->TransformWritten(t);
+}
+
+void PhysicsWorld::TransformWritten(Transform& t) {
+    if (writingPoses_ || (colliders_.empty() && bodies_.empty())) return;
+    std::vector<Transform*> stack{&t};
+    while (!stack.empty()) {
+        Transform* cur = stack.back();
+        stack.pop_back();
+        GameObject* go = cur->gameObject();
+        if (!go->alive()) continue;
+        for (Rigidbody* rb : go->GetComponents<Rigidbody>()) {
+            if (rb->world_ == this) {
+                rb->depth_ = Depth(cur);
+                bodiesSorted_ = false;
+                rb->ReadPoseFromTransform(true);
+            }
+        }
+        for (Collider* c : go->GetComponents<Collider>()) {
+            if (c->world_ != this) continue;
+            c->ownerCheck_ = true;
+            dirtyColliders_.push_back(c);
+            if (c->object_) {
+                c->PlaceObject();
+                world_->updateSingleAabb(c->object_.get());
+            } else if (c->body_ && c->body_->gameObject() != go) {
+                c->body_->childPosesDirty_ = true;
+            }
+        }
+        for (Transform* child : cur->children()) stack.push_back(child);
+    }
+}
+
+void PhysicsWorld::SyncStructure() {
+    while (!dirtyColliders_.empty()) {
+        std::vector<Collider*> dirty;
+        dirty.swap(dirtyColliders_);
+        std::sort(dirty.begin(), dirty.end());
+        dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+        for (Collider* c : dirty) {
+            if (c->world_ != this || !c->ownerCheck_) continue;
+            c->ownerCheck_ = false;
+            AttachCollider(c);
+        }
+    }
+    for (Rigidbody* rb : bodies_) {
+        if (rb->compoundDirty_) {
+            rb->RebuildCompound();
+        } else if (rb->childPosesDirty_) {
+            rb->UpdateChildPoses();
+        }
+    }
+}
+
+void PhysicsWorld::SyncAll() {
+    for (Collider* c : colliders_) {
+        if (c->trigger_ != c->isTrigger) {
+            c->ownerCheck_ = true;
+            dirtyColliders_.push_back(c);
+        }
+        if (!c->hasShape()) continue;
+        if (c->ShapeOutdated()) {
+            if (c->object_) {
+                RemoveObject(c->object_.get()); // before its old shape goes
+                c->BuildIfNeeded(false);
+                c->object_->setCollisionShape(c->shape_.get());
+                c->PlaceObject();
+                AddObject(c->object_.get(), c->layer_, false);
+            } else if (c->body_) {
+                c->body_->compoundDirty_ = true;
+            }
+        }
+        if (c->object_) {
+            c->object_->setFriction(Friction(c));
+            c->object_->setRestitution(c->material.bounciness);
+            if (c->gameObject()->layer() != c->layer_) {
+                c->layer_ = c->gameObject()->layer();
+                AddObject(c->object_.get(), c->layer_, false);
+            }
+        }
+    }
+    SyncStructure();
+    for (Rigidbody* rb : bodies_) {
+        rb->ApplyFields();
+        if (rb->body_ && rb->gameObject()->layer() != rb->layer_) {
+            rb->layer_ = rb->gameObject()->layer();
+            AddObject(rb->body_.get(), rb->layer_, true);
+        }
+    }
+}
+
+// ---- the step ----
+
+void PhysicsWorld::Step(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    SyncAll();
+    if (!bodiesSorted_) {
+        std::stable_sort(bodies_.begin(), bodies_.end(),
+                         [](const Rigidbody* a, const Rigidbody* b) { return a->depth_ < b->depth_; });
+        bodiesSorted_ = true;
+    }
+
+    // Wheels push their bodies before the bodies integrate.
+    std::map<Rigidbody*, std::vector<WheelCollider*>> wheels;
+    for (Collider* c : colliders_) {
+        if (auto* w = dynamic_cast<WheelCollider*>(c)) {
+            if (w->body_ && w->isActiveAndEnabled()) wheels[w->body_].push_back(w);
+        }
+    }
+    for (auto& [rb, list] : wheels) {
+        WheelCollider::ComputeSprungMasses(*rb, list);
+        for (WheelCollider* w : list) w->Simulate(dt);
+    }
+
+    for (Rigidbody* rb : bodies_) rb->BeforeStep(dt, gravity);
+    world_->stepSimulation(dt, 0, dt);
+
+    writingPoses_ = true;
+    for (Rigidbody* rb : bodies_) rb->AfterStep();
+    writingPoses_ = false;
+    for (Collider* c : colliders_) {
+        if (c->object_ && c->body_) {
+            c->PlaceObject();
+            world_->updateSingleAabb(c->object_.get());
+        }
+    }
+    Contacts();
+}
+
+void PhysicsWorld::Contacts() {
+    std::map<PairKey, PairState> now;
+    btDispatcher* d = world_->getDispatcher();
+    auto velocityOf = [this](const btCollisionObject* o) {
+        Rigidbody* rb = BodyOf(o);
+        return rb && rb->body_ ? rb->preStepVelocity_ : Vector3::zero();
+    };
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+        btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > TouchDistance) continue;
+            Collider* a = ColliderOf(o0, pt.m_index0);
+            Collider* b = ColliderOf(o1, pt.m_index1);
+            if (!a || !b || a == b) continue;
+            Vector3 normal = FromBt(pt.m_normalWorldOnB); // from b toward a
+            Vector3 pa = FromBt(pt.getPositionWorldOnA()), pb = FromBt(pt.getPositionWorldOnB());
+            Vector3 va = velocityOf(o0), vb = velocityOf(o1);
+            if (a->instanceId() > b->instanceId()) {
+                std::swap(a, b);
+                normal = -normal;
+                std::swap(pa, pb);
+                std::swap(va, vb);
+            }
+            PairKey key{a->instanceId(), b->instanceId()};
+            auto [it, added] = now.try_emplace(key);
+            PairState& p = it->second;
+            if (added) {
+                p.a = a;
+                p.b = b;
+                p.trigger = a->isTrigger || b->isTrigger;
+                p.relativeVelocity = vb - va;
+            }
+            p.contacts.push_back({(pa + pb) * 0.5f, normal, pt.getDistance(), a, b});
+            p.impulseOnA += normal * pt.getAppliedImpulse();
+        }
+    }
+    // A pair whose objects both sleep is not refreshed by Bullet, yet it still touches.
+    for (const auto& [key, p] : pairs_) {
+        if (now.count(key)) continue;
+        auto asleep = [](const Collider* c) {
+            const btCollisionObject* o = c->object_ ? c->object_.get() : (c->body_ ? c->body_->body_.get() : nullptr);
+            return o && !o->isActive();
+        };
+        if (asleep(p.a) && asleep(p.b)) now.emplace(key, p);
+    }
+    std::vector<std::pair<PairState, Phase>> events;
+    for (const auto& [key, p] : now) events.emplace_back(p, pairs_.count(key) ? Phase::Stay : Phase::Enter);
+    for (const auto& [key, p] : pairs_) {
+        if (!now.count(key)) events.emplace_back(p, Phase::Exit);
+    }
+    pairs_ = std::move(now);
+    for (const auto& [p, phase] : events) Deliver(p, phase);
+}
+
+void PhysicsWorld::Deliver(const PairState& p, Phase phase) {
+    // Hooks may destroy either side: check before each call.
+    if (!p.a->alive() || !p.b->alive()) return;
+    auto targets = [](Collider* c) {
+        std::vector<GameObject*> out{c->gameObject()};
+        if (c->body_ && c->body_->gameObject() != c->gameObject()) out.push_back(c->body_->gameObject());
+        return out;
+    };
+    if (p.trigger) {
+        auto send = [phase](GameObject* go, Collider& other) {
+            Send(go, [&](Component& comp) {
+                if (!other.alive()) return;
+                if (phase == Phase::Enter) comp.OnTriggerEnter(other);
+                else if (phase == Phase::Stay) comp.OnTriggerStay(other);
+                else comp.OnTriggerExit(other);
+            });
+        };
+        for (GameObject* go : targets(p.a)) send(go, *p.b);
+        if (!p.a->alive() || !p.b->alive()) return;
+        for (GameObject* go : targets(p.b)) send(go, *p.a);
+        return;
+    }
+    auto view = [&p](bool fromA) {
+        Collision c;
+        Collider* self = fromA ? p.a : p.b;
+        Collider* other = fromA ? p.b : p.a;
+        c.collider = other;
+        c.rigidbody = other->body_;
+        c.gameObject = other->gameObject();
+        c.transform = other->transform();
+        c.impulse = fromA ? p.impulseOnA : -p.impulseOnA;
+        c.relativeVelocity = fromA ? p.relativeVelocity : -p.relativeVelocity;
+        for (const ContactPoint& cp : p.contacts) {
+            c.contacts.push_back({cp.point, fromA ? cp.normal : -cp.normal, cp.separation, self, other});
+        }
+        (void)self;
+        return c;
+    };
+    auto send = [phase](GameObject* go, const Collision& c) {
+        Send(go, [&](Component& comp) {
+            if (phase == Phase::Enter) comp.OnCollisionEnter(c);
+            else if (phase == Phase::Stay) comp.OnCollisionStay(c);
+            else comp.OnCollisionExit(c);
+        });
+    };
+    Collision fromA = view(true);
+    for (GameObject* go : targets(p.a)) send(go, fromA);
+    if (!p.a->alive() || !p.b->alive()) return;
+    Collision fromB = view(false);
+    for (GameObject* go : targets(p.b)) send(go, fromB);
+}
+
+} // namespace tw

@@ -1,0 +1,112 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/math/Vector.h"
+#include "platform/physics/Collision.h"
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+struct btOverlapFilterCallback;
+
+namespace tw {
+
+class Collider;
+class Rigidbody;
+class Transform;
+class WheelCollider;
+
+// The one Bullet world of the game. Made on first use and plugged into Engine::physicsStep; made
+// afresh after Engine::Reset() (the new engine has no physics step yet) or by Reset().
+class PhysicsWorld {
+public:
+    static PhysicsWorld& Get();
+    // The world if one exists; never makes one (safe while the engine is torn down).
+    static PhysicsWorld* Existing();
+    // Drops the world: every registered component lets go of its Bullet objects.
+    static void Reset();
+    ~PhysicsWorld();
+
+    btDiscreteDynamicsWorld& dynamics() { return *world_; }
+
+    // One fixed step of dt (s): wheels, forces and drag, Bullet, poses back to transforms, contacts.
+    void Step(float dt);
+    // Brings Bullet up to date with added, removed and moved components (before queries).
+    void SyncStructure();
+
+    Vector3 gravity{0, -9.81f, 0}; // (m/s²)
+    bool queriesHitTriggers = true;
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    bool LayersCollide(int a, int b) const;
+
+    // The collider behind a Bullet object (and compound child index), null for none.
+    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    Rigidbody* BodyOf(const btCollisionObject* object) const;
+
+    void Register(Collider* c);
+    void Unregister(Collider* c);
+    void Register(Rigidbody* rb);
+    void Unregister(Rigidbody* rb);
+    void ChildrenChanged(Rigidbody* rb); // its colliders must find their body again
+
+    // Adds or re-adds an object so its pairs are found anew (layer and shape changes).
+    void AddObject(btCollisionObject* object, int layer, bool body);
+    void RemoveObject(btCollisionObject* object);
+
+    size_t bodyCount() const { return bodies_.size(); }
+
+    // User index 2 of our Bullet objects: what the user pointer is.
+    static constexpr int KindCollider = 1;
+    static constexpr int KindBody = 2;
+
+private:
+    PhysicsWorld();
+    static void OnTransformWritten(Transform& t);
+    void TransformWritten(Transform& t);
+    void SyncAll();
+    void AttachCollider(Collider* c);
+    void DetachCollider(Collider* c);
+    void Contacts();
+    void DropPairsOf(const Collider* c);
+    void RefreshLayers(int a, int b);
+
+    struct PairState {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        bool trigger = false;
+        std::vector<ContactPoint> contacts; // seen from a
+        Vector3 impulseOnA;                 // (N·s)
+        Vector3 relativeVelocity;           // (m/s) b's minus a's
+    };
+    using PairKey = std::pair<uint64_t, uint64_t>;
+    enum class Phase { Enter, Stay, Exit };
+    void Deliver(const PairState& p, Phase phase);
+
+    std::unique_ptr<btCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> dirtyColliders_;
+    std::map<PairKey, PairState> pairs_;
+    std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
+    bool writingPoses_ = false;
+    bool bodiesSorted_ = true;
+
+    friend class Physics;
+    friend class Collider;
+    friend class Rigidbody;
+};
+
+} // namespace tw

@@ -1,0 +1,281 @@
+// Physics outcomes: bodies, forces, queries, contacts and wheels, each pinned by a small scene.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
+#include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/WheelCollider.h"
+
+using namespace tw;
+
+namespace {
+constexpr float Dt = 0.02f;
+
+// Counts the contact hooks its object receives.
+class Contacts : public Behaviour {
+public:
+    int enter = 0, stay = 0, exit = 0;
+    int triggerEnter = 0, triggerStay = 0, triggerExit = 0;
+    Collision first;
+    void OnCollisionEnter(const Collision& c) override {
+        if (enter++ == 0) first = c;
+    }
+    void OnCollisionStay(const Collision&) override { ++stay; }
+    void OnCollisionExit(const Collision&) override { ++exit; }
+    void OnTriggerEnter(Collider&) override { ++triggerEnter; }
+    void OnTriggerStay(Collider&) override { ++triggerStay; }
+    void OnTriggerExit(Collider&) override { ++triggerExit; }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Engine::Reset(); }
+    // One fixed step per frame.
+    static void Steps(int n) { Engine::Get().RunFrames(n, Dt); }
+
+    static GameObject* Ground(float top = 0) {
+        GameObject* g = GameObject::Create("Ground");
+        g->transform().setPosition({0, top - 0.5f, 0});
+        g->AddComponent<BoxCollider>()->size = {200, 1, 200};
+        return g;
+    }
+    static Rigidbody* Box(const std::string& name, const Vector3& p, float mass = 1) {
+        GameObject* go = GameObject::Create(name);
+        go->transform().setPosition(p);
+        go->AddComponent<BoxCollider>();
+        Rigidbody* rb = go->AddComponent<Rigidbody>();
+        rb->mass = mass;
+        return rb;
+    }
+    static Rigidbody* Ball(const std::string& name, const Vector3& p, bool gravity = true) {
+        GameObject* go = GameObject::Create(name);
+        go->transform().setPosition(p);
+        go->AddComponent<SphereCollider>();
+        Rigidbody* rb = go->AddComponent<Rigidbody>();
+        rb->useGravity = gravity;
+        rb->angularDrag = 0;
+        return rb;
+    }
+};
+} // namespace
+
+TW_COMPONENT(Contacts, Behaviour)
+
+TEST_F(PhysicsTest, FreeFallMatchesFixedStepIntegration) {
+    Rigidbody* rb = Ball("Ball", {0, 100, 0});
+    const int n = 50;
+    Steps(n);
+    float g = 9.81f;
+    EXPECT_NEAR(rb->velocity().y, -g * Dt * n, 1e-3);
+    EXPECT_NEAR(rb->position().y, 100 - g * Dt * Dt * n * (n + 1) / 2.0f, 2e-3);
+    EXPECT_NEAR(rb->position().x, 0, 1e-6);
+}
+
+TEST_F(PhysicsTest, BoxRestingOnGroundStaysWithinAMillimetre) {
+    Ground();
+    Rigidbody* rb = Box("Crate", {0, 0.5f, 0}, 20);
+    Vector3 start = rb->position();
+    float worst = 0;
+    for (int i = 0; i < 500; ++i) {
+        Steps(1);
+        worst = std::max(worst, Vector3::Distance(rb->position(), start));
+    }
+    EXPECT_LT(worst, 1e-3f);
+}
+
+TEST_F(PhysicsTest, DragAndAngularDragFollowTheLaw) {
+    struct Case { float drag, angularDrag; int steps; };
+    const std::vector<Case> cases = {{0, 0, 10}, {0.5f, 0.05f, 25}, {3, 2, 40}, {50, 20, 5}};
+    for (const Case& c : cases) {
+        Engine::Reset();
+        Rigidbody* rb = Ball("Ball", {0, 0, 0}, false);
+        rb->drag = c.drag;
+        rb->angularDrag = c.angularDrag;
+        rb->setVelocity({10, 0, 0});
+        rb->setAngularVelocity({0, 2, 0});
+        Steps(c.steps);
+        float v = 10 / std::pow(1 + c.drag * Dt, static_cast<float>(c.steps));
+        float w = 2 / std::pow(1 + c.angularDrag * Dt, static_cast<float>(c.steps));
+        EXPECT_NEAR(rb->velocity().x, v, 1e-3 * 10) << "drag " << c.drag;
+        EXPECT_NEAR(rb->angularVelocity().y, w, 1e-3 * 2) << "angular drag " << c.angularDrag;
+    }
+}
+
+TEST_F(PhysicsTest, EachForceModeGivesItsVelocityChange) {
+    struct Case { ForceMode mode; float expected; };
+    const float mass = 2, push = 10;
+    const std::vector<Case> cases = {{ForceMode::Force, push / mass * Dt},
+                                     {ForceMode::Acceleration, push * Dt},
+                                     {ForceMode::Impulse, push / mass},
+                                     {ForceMode::VelocityChange, push}};
+    for (const Case& c : cases) {
+        Engine::Reset();
+        Rigidbody* rb = Ball("Ball", {0, 0, 0}, false);
+        rb->mass = mass;
+        Steps(1); // the body exists
+        rb->AddForce({push, 0, 0}, c.mode);
+        rb->AddRelativeTorque({0, 0, 0.01f}, c.mode);
+        Steps(1);
+        EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4) << static_cast<int>(c.mode);
+        EXPECT_GT(rb->angularVelocity().z, 0) << static_cast<int>(c.mode);
+        Steps(1);
+        EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4) << "forces last one step only";
+    }
+}
+
+TEST_F(PhysicsTest, ExplosionFalloffUpwardsModifierAndRadiusZero) {
+    // A ball of radius 0.5 at z = 5: its nearest point to the origin is (0, 0, 4.5).
+    struct Case { const char* name; Vector3 centre; float radius, upwards; Vector3 expected; };
+    const float force = 100;
+    const Vector3 up2 = Vector3(0, 2, 4.5f).normalized();
+    const std::vector<Case> cases = {
+        {"falloff", {0, 0, 0}, 10, 0, {0, 0, force * (1 - 4.5f / 10)}},
+        {"beyond the radius", {0, 0, 0}, 4, 0, {0, 0, 0}},
+        {"radius 0 is full force", {0, 0, 0}, 0, 0, {0, 0, force}},
+        {"upwards modifier", {0, 0, 0}, 10, 2, up2 * (force * (1 - 4.5f / 10))},
+        {"centre inside, zero direction", {0, 0, 5}, 10, 0, {0, 0, 0}},
+        {"centre inside, lifted", {0, 0, 5}, 10, 1, {0, force, 0}},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        Rigidbody* rb = Ball("Ball", {0, 0, 5}, false);
+        Steps(1);
+        rb->AddExplosionForce(force, c.centre, c.radius, c.upwards, ForceMode::Impulse);
+        Steps(1);
+        Vector3 v = rb->velocity();
+        EXPECT_NEAR(v.x, c.expected.x, 1e-3) << c.name;
+        EXPECT_NEAR(v.y, c.expected.y, 1e-3) << c.name;
+        EXPECT_NEAR(v.z, c.expected.z, 1e-3) << c.name;
+    }
+}
+
+TEST_F(PhysicsTest, RayStartingInsideAColliderMissesIt) {
+    GameObject* near = GameObject::Create("Near");
+    BoxCollider* inside = near->AddComponent<BoxCollider>();
+    GameObject* far = GameObject::Create("Far");
+    far->transform().setPosition({5, 0, 0});
+    far->AddComponent<BoxCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 100));
+    EXPECT_EQ(hit.collider->gameObject(), far);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3);
+    EXPECT_NEAR(hit.normal.x, -1, 1e-4);
+    EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, 100).size(), 1u);
+    EXPECT_FALSE(inside->Raycast({{0, 0, 0}, {1, 0, 0}}, hit, 100));
+    ASSERT_TRUE(inside->Raycast({{-3, 0, 0}, {1, 0, 0}}, hit, 100));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3);
+}
+
+TEST_F(PhysicsTest, BodyPassingThroughTriggerCountsEnterStayExit) {
+    GameObject* zone = GameObject::Create("Zone");
+    BoxCollider* box = zone->AddComponent<BoxCollider>();
+    box->size = {2, 2, 2};
+    box->isTrigger = true;
+    Contacts* zoneSide = zone->AddComponent<Contacts>();
+    Rigidbody* rb = Ball("Ball", {-5, 0, 0}, false);
+    Contacts* ballSide = rb->gameObject()->AddComponent<Contacts>();
+    rb->setVelocity({5, 0, 0});
+    Steps(100); // 10 m: through and out
+    for (Contacts* side : {zoneSide, ballSide}) {
+        EXPECT_EQ(side->triggerEnter, 1);
+        EXPECT_EQ(side->triggerExit, 1);
+        // Overlapping while |x| < 1.5: 3 m at 5 m/s is 30 steps, one of them the enter.
+        EXPECT_NEAR(side->triggerStay, 29, 2);
+        EXPECT_EQ(side->enter, 0);
+    }
+    EXPECT_NEAR(rb->velocity().x, 5, 1e-4) << "a trigger does not push";
+}
+
+TEST_F(PhysicsTest, CollisionCarriesContactsImpulseAndRelativeVelocity) {
+    GameObject* ground = Ground();
+    Contacts* groundSide = ground->AddComponent<Contacts>();
+    Rigidbody* rb = Ball("Ball", {0, 2, 0});
+    Contacts* ballSide = rb->gameObject()->AddComponent<Contacts>();
+    Steps(100);
+    ASSERT_EQ(ballSide->enter, 1);
+    ASSERT_EQ(groundSide->enter, 1);
+    const Collision& c = ballSide->first;
+    EXPECT_EQ(c.gameObject, ground);
+    EXPECT_EQ(c.rigidbody, nullptr);
+    ASSERT_GT(c.contactCount(), 0);
+    EXPECT_NEAR(c.contacts[0].normal.y, 1, 1e-3) << "points toward the receiver";
+    EXPECT_NEAR(c.contacts[0].point.y, 0, 0.1) << "first touch, before the solver pushes it out";
+    EXPECT_GT(c.impulse.y, 0);
+    // Fell about 1.5 m: about 5.4 m/s.
+    EXPECT_NEAR(c.relativeVelocity.y, std::sqrt(2 * 9.81f * 1.5f), 0.3);
+    EXPECT_LT(groundSide->first.relativeVelocity.y, 0);
+    EXPECT_NEAR(groundSide->first.contacts[0].normal.y, -1, 1e-3);
+    EXPECT_GT(ballSide->stay, 10);
+    EXPECT_EQ(ballSide->exit, 0);
+}
+
+namespace {
+struct Car {
+    Rigidbody* body;
+    std::vector<WheelCollider*> wheels;
+};
+
+Car MakeCar(float y) {
+    GameObject* go = GameObject::Create("Car");
+    go->transform().setPosition({0, y, 0});
+    BoxCollider* hull = go->AddComponent<BoxCollider>();
+    hull->size = {1.6f, 0.4f, 4};
+    Rigidbody* rb = go->AddComponent<Rigidbody>();
+    rb->mass = 1000;
+    Car car{rb, {}};
+    for (Vector3 p : {Vector3(-0.8f, 0, 1.5f), Vector3(0.8f, 0, 1.5f), Vector3(-0.8f, 0, -1.5f), Vector3(0.8f, 0, -1.5f)}) {
+        GameObject* w = GameObject::Create("Wheel");
+        w->transform().SetParent(&go->transform(), false);
+        w->transform().setLocalPosition(p);
+        WheelCollider* wc = w->AddComponent<WheelCollider>();
+        wc->radius = 0.4f;
+        wc->suspensionDistance = 0.3f;
+        car.wheels.push_back(wc);
+    }
+    return car;
+}
+} // namespace
+
+TEST_F(PhysicsTest, FourWheeledBodySettlesRollsStraightAndStops) {
+    Ground();
+    Car car = MakeCar(0.8f);
+    Steps(200);
+    // Target 0.5 of 0.3 m travel: the wheel centre 0.15 m below the mount, 0.4 m above the ground.
+    EXPECT_NEAR(car.body->position().y, 0.15f + 0.4f, 0.01);
+    for (WheelCollider* w : car.wheels) {
+        EXPECT_TRUE(w->isGrounded());
+        EXPECT_NEAR(w->suspensionExtension(), 0.15f, 0.01);
+        EXPECT_NEAR(w->sprungMass(), 250, 1);
+    }
+    EXPECT_LT(car.body->velocity().magnitude(), 0.01f);
+
+    for (WheelCollider* w : car.wheels) w->motorTorque = 300;
+    Steps(150);
+    Vector3 v = car.body->velocity();
+    EXPECT_GT(v.z, 2) << "rolls forward";
+    EXPECT_NEAR(car.body->position().x, 0, 0.02) << "straight";
+    EXPECT_NEAR(Mathf::DeltaAngle(car.body->rotation().eulerAngles().y, 0), 0, 0.5);
+    for (WheelCollider* w : car.wheels) EXPECT_GT(w->rpm(), 0);
+
+    for (WheelCollider* w : car.wheels) {
+        w->motorTorque = 0;
+        w->brakeTorque = 3000;
+    }
+    Steps(250);
+    EXPECT_LT(car.body->velocity().magnitude(), 0.05f);
+    for (WheelCollider* w : car.wheels) EXPECT_EQ(w->rpm(), 0) << "braking never reverses the spin";
+    float z = car.body->position().z;
+    Steps(50);
+    EXPECT_NEAR(car.body->position().z, z, 0.01) << "stays stopped";
+}
