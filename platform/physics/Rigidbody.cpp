@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
@@ -478,6 +479,12 @@ void Rigidbody::AfterStep() {
     Vector3 offset = r * Vector3::Scale(tr->lossyScale(), Sane(centerOfMass));
     if (!Finite(com) || !Finite(r)) return;
     tr->SetPositionAndRotation(com - offset, r);
+}
+
+void Rigidbody::DumpState(nlohmann::json& object) const {
+    WriteContext ctx;
+    object["velocity"] = Codec<Vector3>::Write(velocity(), ctx);
+    object["angularVelocity"] = Codec<Vector3>::Write(angularVelocity(), ctx);
 }
 
 } // namespace tw

@@ -85,6 +85,8 @@ public:
     static constexpr float MinMass = 1e-3f; // (kg)
 
     Vector3 velocity() const;            // (m/s) world
+    // The dump shows the body's motion beside its pose.
+    void DumpState(nlohmann::json& object) const override;
     void setVelocity(const Vector3& v);
     Vector3 angularVelocity() const;     // (rad/s) world; positive about +Y turns +Z toward +X
     void setAngularVelocity(const Vector3& w);
