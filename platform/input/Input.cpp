@@ -14,6 +14,7 @@ struct KeyState {
 };
 struct InputState {
     std::unordered_map<std::string, KeyState> keys;
+    std::unordered_map<std::string, KeyState> buttons;
     std::unordered_map<std::string, float> axes;
     Vector3 acceleration;
 };
@@ -21,29 +22,39 @@ InputState& S() {
     static InputState s;
     return s;
 }
-} // namespace
 
-bool Input::GetKey(const std::string& key) {
-    auto it = S().keys.find(key);
-    return it != S().keys.end() && it->second.down;
+bool Held(const std::unordered_map<std::string, KeyState>& map, const std::string& name) {
+    auto it = map.find(name);
+    return it != map.end() && it->second.down;
 }
 
-bool Input::GetKeyDown(const std::string& key) {
-    auto it = S().keys.find(key);
-    return it != S().keys.end() && it->second.pressedFrame == Time::frameCount();
+bool PressedNow(const std::unordered_map<std::string, KeyState>& map, const std::string& name) {
+    auto it = map.find(name);
+    return it != map.end() && it->second.pressedFrame == Time::frameCount();
 }
 
-bool Input::GetKeyUp(const std::string& key) {
-    auto it = S().keys.find(key);
-    return it != S().keys.end() && it->second.releasedFrame == Time::frameCount();
+bool ReleasedNow(const std::unordered_map<std::string, KeyState>& map, const std::string& name) {
+    auto it = map.find(name);
+    return it != map.end() && it->second.releasedFrame == Time::frameCount();
 }
 
-void Input::SetKey(const std::string& key, bool down) {
-    KeyState& k = S().keys[key];
+void Press(std::unordered_map<std::string, KeyState>& map, const std::string& name, bool down) {
+    KeyState& k = map[name];
     if (k.down == down) return;
     k.down = down;
     (down ? k.pressedFrame : k.releasedFrame) = Time::frameCount();
 }
+} // namespace
+
+bool Input::GetKey(const std::string& key) { return Held(S().keys, key); }
+bool Input::GetKeyDown(const std::string& key) { return PressedNow(S().keys, key); }
+bool Input::GetKeyUp(const std::string& key) { return ReleasedNow(S().keys, key); }
+void Input::SetKey(const std::string& key, bool down) { Press(S().keys, key, down); }
+
+bool Input::GetButton(const std::string& button) { return Held(S().buttons, button); }
+bool Input::GetButtonDown(const std::string& button) { return PressedNow(S().buttons, button); }
+bool Input::GetButtonUp(const std::string& button) { return ReleasedNow(S().buttons, button); }
+void Input::SetButton(const std::string& button, bool down) { Press(S().buttons, button, down); }
 
 float Input::GetAxis(const std::string& name) {
     auto it = S().axes.find(name);

@@ -19,6 +19,12 @@ public:
     static float GetAxis(const std::string& name);
     static void SetAxis(const std::string& name, float value);
 
+    // Buttons by name ("Fire2", "Fire3", "Jump"), as keys: held, pressed and released this frame.
+    static bool GetButton(const std::string& button);
+    static bool GetButtonDown(const std::string& button);
+    static bool GetButtonUp(const std::string& button);
+    static void SetButton(const std::string& button, bool down);
+
     // Device tilt in g: a device lying flat, face up, reads (0, 0, -1); no sensor reads zero.
     static Vector3 acceleration();
     static void SetAcceleration(const Vector3& g);

@@ -1,0 +1,7 @@
+#include "platform/render/LensFlare.h"
+
+namespace tw {
+
+TW_COMPONENT(LensFlare, Behaviour)
+
+} // namespace tw

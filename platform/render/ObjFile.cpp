@@ -1,0 +1,162 @@
+#include "platform/render/ObjFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+namespace tw {
+namespace {
+class Parser {
+public:
+    Parser(const std::string& source) : source_(source) {}
+
+    std::shared_ptr<Mesh> Run(const std::string& text) {
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            ++lineNo_;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::istringstream words(line);
+            std::string key;
+            if (!(words >> key) || key[0] == '#') continue;
+            if (key == "v") {
+                Vector3 p = Read3(words, "a position");
+                positions_.push_back({-p.x, p.y, p.z});
+            } else if (key == "vn") {
+                Vector3 n = Read3(words, "a normal");
+                normals_.push_back(Vector3(-n.x, n.y, n.z).normalized());
+            } else if (key == "vt") {
+                float u = ReadFloat(words, "a texture coordinate");
+                float v = ReadFloat(words, "a texture coordinate");
+                uvs_.push_back({u, v});
+            } else if (key == "f") {
+                Face(words);
+            } else if (key == "usemtl") {
+                if (!subMeshes_.back().empty()) subMeshes_.emplace_back();
+            } else if (key != "o" && key != "g" && key != "s" && key != "mtllib" && key != "l") {
+                Fail("unknown statement \"" + key + "\"");
+            }
+        }
+        while (subMeshes_.size() > 1 && subMeshes_.back().empty()) subMeshes_.pop_back();
+        if (vertices_.empty()) Fail("no faces", false);
+        auto mesh = std::make_shared<Mesh>();
+        mesh->name = source_;
+        mesh->setVertices(vertices_);
+        bool allNormals = true;
+        for (const Key& k : keys_) allNormals = allNormals && std::get<2>(k) >= 0;
+        bool allUV = true;
+        for (const Key& k : keys_) allUV = allUV && std::get<1>(k) >= 0;
+        if (allUV) mesh->setUV(uv_);
+        for (size_t i = 0; i < subMeshes_.size(); ++i) mesh->SetTriangles(subMeshes_[i], static_cast<int>(i));
+        if (allNormals) mesh->setNormals(normalsOut_);
+        else mesh->RecalculateNormals();
+        return mesh;
+    }
+
+private:
+    using Key = std::tuple<int, int, int>; // position, uv, normal; -1 for none
+
+    [[noreturn]] void Fail(const std::string& what, bool withLine = true) const {
+        throw MeshLoadError(source_ + (withLine ? ":" + std::to_string(lineNo_) : std::string()) + ": " + what);
+    }
+
+    float ReadFloat(std::istringstream& words, const char* what) {
+        std::string w;
+        if (!(words >> w)) Fail(std::string("expected ") + what + ", the line ends");
+        float f = 0;
+        auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), f);
+        if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(f)) {
+            Fail(std::string("expected a number in ") + what + ", got \"" + w + "\"");
+        }
+        return f;
+    }
+
+    Vector3 Read3(std::istringstream& words, const char* what) {
+        float x = ReadFloat(words, what);
+        float y = ReadFloat(words, what);
+        float z = ReadFloat(words, what);
+        return {x, y, z};
+    }
+
+    // OBJ indices count from 1; negative ones count back from the latest element.
+    int Index(const std::string& text, size_t count, const char* what) {
+        int i = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), i);
+        if (ec != std::errc() || end != text.data() + text.size() || i == 0) {
+            Fail(std::string("bad ") + what + " index \"" + text + "\"");
+        }
+        long resolved = i > 0 ? i - 1 : static_cast<long>(count) + i;
+        if (resolved < 0 || resolved >= static_cast<long>(count)) {
+            Fail(std::string(what) + " index " + text + " is outside the " + std::to_string(count) + " defined so far");
+        }
+        return static_cast<int>(resolved);
+    }
+
+    int Corner(const std::string& word) {
+        std::string parts[3];
+        size_t at = 0;
+        int n = 0;
+        for (; n < 3; ++n) {
+            size_t slash = word.find('/', at);
+            parts[n] = word.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+            if (slash == std::string::npos) break;
+            at = slash + 1;
+        }
+        if (n == 3) Fail("bad face corner \"" + word + "\"");
+        Key key{Index(parts[0], positions_.size(), "position"),
+                parts[1].empty() ? -1 : Index(parts[1], uvs_.size(), "texture coordinate"),
+                parts[2].empty() ? -1 : Index(parts[2], normals_.size(), "normal")};
+        auto it = lookup_.find(key);
+        if (it != lookup_.end()) return it->second;
+        int index = static_cast<int>(vertices_.size());
+        vertices_.push_back(positions_[static_cast<size_t>(std::get<0>(key))]);
+        uv_.push_back(std::get<1>(key) >= 0 ? uvs_[static_cast<size_t>(std::get<1>(key))] : Vector2::zero());
+        normalsOut_.push_back(std::get<2>(key) >= 0 ? normals_[static_cast<size_t>(std::get<2>(key))]
+                                                    : Vector3::zero());
+        keys_.push_back(key);
+        lookup_[key] = index;
+        return index;
+    }
+
+    void Face(std::istringstream& words) {
+        std::vector<int> corners;
+        std::string w;
+        while (words >> w) corners.push_back(Corner(w));
+        if (corners.size() < 3) Fail("a face needs at least 3 corners, got " + std::to_string(corners.size()));
+        // A fan, wound the other way round: with X mirrored, that keeps the file's front faces in front.
+        for (size_t i = 1; i + 1 < corners.size(); ++i) {
+            subMeshes_.back().insert(subMeshes_.back().end(), {corners[0], corners[i + 1], corners[i]});
+        }
+    }
+
+    std::string source_;
+    int lineNo_ = 0;
+    std::vector<Vector3> positions_;
+    std::vector<Vector3> normals_;
+    std::vector<Vector2> uvs_;
+    std::vector<Vector3> vertices_;
+    std::vector<Vector3> normalsOut_;
+    std::vector<Vector2> uv_;
+    std::vector<Key> keys_;
+    std::map<Key, int> lookup_;
+    std::vector<std::vector<int>> subMeshes_{1};
+};
+} // namespace
+
+std::shared_ptr<Mesh> ObjFile::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw MeshLoadError(path + ": cannot open the file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), path);
+}
+
+std::shared_ptr<Mesh> ObjFile::Parse(const std::string& text, const std::string& source) {
+    return Parser(source).Run(text);
+}
+
+} // namespace tw

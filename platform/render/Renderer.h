@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+
+namespace tw {
+
+class Camera;
+
+// What a render quality level draws.
+struct RenderQuality {
+    bool particles = true;    // particle systems at all
+    int particleStride = 1;   // every n-th particle is drawn
+    bool lensFlares = true;
+    float drawDistance = 1;   // times each camera's far plane
+};
+
+// Draws the scene with OpenGL: every enabled camera by depth, each with the lit shader for meshes,
+// then billboards for particles and sprites for lens flares. The GL work lives in the .cpp only.
+class Renderer {
+public:
+    // The look of a quality level (QualitySettings' index); levels outside the list are clamped.
+    static RenderQuality QualityFor(int level);
+
+    // Needs a current GL 3.3 context. False with a message when the shaders do not build.
+    static bool Init(std::string* error);
+    static void Shutdown();
+    static bool initialized();
+
+    // Into the bound framebuffer of width x height px, at the current quality level.
+    static void DrawScene(int width, int height);
+
+    struct Stats {
+        int cameras = 0;
+        int drawCalls = 0;
+        int triangles = 0;
+        int particles = 0;
+        int flares = 0;
+    };
+    // Counts of the last DrawScene.
+    static const Stats& lastFrame();
+};
+
+} // namespace tw

@@ -1,0 +1,277 @@
+#include "platform/window/DeviceInput.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "platform/input/Input.h"
+#include "platform/math/Mathf.h"
+#include "platform/ui/UIEvents.h"
+
+namespace tw {
+namespace {
+
+struct Pad {
+    SDL_GameController* controller = nullptr;
+    float axes[SDL_CONTROLLER_AXIS_MAX] = {};     // -1..1, dead zone applied
+    bool buttons[SDL_CONTROLLER_BUTTON_MAX] = {};
+};
+
+struct Written {
+    std::map<std::string, float> axes;
+    std::map<std::string, bool> buttons;
+    Vector3 tilt;
+    bool tiltWritten = false;
+};
+
+struct State {
+    std::map<SDL_Scancode, std::string> held; // and the key name it went down under
+    std::map<SDL_JoystickID, Pad> pads;
+    bool keyboardBack = false;
+    bool padBack = false;
+    bool mouseButtons[4] = {};  // left, middle, right by SDL number
+    float mouseDx = 0;          // (px) this frame, right positive
+    float mouseDy = 0;          // (px) this frame, up positive
+    float wheel = 0;            // notches this frame, away from the player positive
+    std::map<SDL_FingerID, int> fingers;
+    int nextFinger = 1;
+    Written written;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+std::string KeyName(SDL_Keycode key) {
+    std::string name = SDL_GetKeyName(key);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+float Held(SDL_Scancode code) { return S().held.count(code) ? 1.0f : 0.0f; }
+
+float PadAxis(SDL_GameControllerAxis axis) {
+    float sum = 0;
+    for (auto& [id, pad] : S().pads) sum += pad.axes[axis];
+    return sum;
+}
+
+float PadButton(SDL_GameControllerButton button) {
+    for (auto& [id, pad] : S().pads) {
+        if (pad.buttons[button]) return 1;
+    }
+    return 0;
+}
+
+float StickValue(Sint16 raw) {
+    float v = std::max(static_cast<float>(raw) / 32767.0f, -1.0f);
+    float a = std::fabs(v);
+    if (a < DeviceInput::kDeadZone) return 0;
+    return std::copysign((a - DeviceInput::kDeadZone) / (1 - DeviceInput::kDeadZone), v);
+}
+
+float Clamp1(float v) { return Mathf::Clamp(v, -1.0f, 1.0f); }
+
+void WriteAxis(const std::string& name, float value, bool force) {
+    auto& last = S().written.axes;
+    auto it = last.find(name);
+    if (!force && it != last.end() && it->second == value) return;
+    last[name] = value;
+    Input::SetAxis(name, value);
+}
+
+void WriteButton(const std::string& name, bool down, bool force) {
+    auto& last = S().written.buttons;
+    auto it = last.find(name);
+    if (!force && it != last.end() && it->second == down) return;
+    last[name] = down;
+    Input::SetButton(name, down);
+    // Pedal set-ups read these as axes too.
+    Input::SetAxis(name, down ? 1.0f : 0.0f);
+}
+
+void WriteBack() { Input::SetKey("escape", S().keyboardBack || S().padBack); }
+
+void Pointer(int finger, const Vector2& pos, Uint32 type) {
+    if (type == SDL_MOUSEBUTTONDOWN || type == SDL_FINGERDOWN) UIEvents::PointerDown(finger, pos);
+    else if (type == SDL_MOUSEBUTTONUP || type == SDL_FINGERUP) UIEvents::PointerUp(finger, pos);
+    else UIEvents::PointerMove(finger, pos);
+}
+
+void Flush(bool force) {
+    State& s = S();
+    float horizontal = Held(SDL_SCANCODE_D) + Held(SDL_SCANCODE_RIGHT) - Held(SDL_SCANCODE_A) -
+                       Held(SDL_SCANCODE_LEFT) + PadAxis(SDL_CONTROLLER_AXIS_LEFTX) +
+                       PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) - PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    float vertical = Held(SDL_SCANCODE_W) + Held(SDL_SCANCODE_UP) - Held(SDL_SCANCODE_S) - Held(SDL_SCANCODE_DOWN) +
+                     PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    // SDL's stick y grows downwards; pushing forward is positive here.
+    float pitch = Held(SDL_SCANCODE_I) - Held(SDL_SCANCODE_K) - PadAxis(SDL_CONTROLLER_AXIS_LEFTY);
+    float yaw = Held(SDL_SCANCODE_E) - Held(SDL_SCANCODE_Q) + PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) -
+                PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    float zoom = s.wheel + Held(SDL_SCANCODE_EQUALS) + Held(SDL_SCANCODE_KP_PLUS) - Held(SDL_SCANCODE_MINUS) -
+                 Held(SDL_SCANCODE_KP_MINUS) + PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP) -
+                 PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    WriteAxis("Horizontal", Clamp1(horizontal), force);
+    WriteAxis("Vertical", Clamp1(vertical), force);
+    WriteAxis("Pitch", Clamp1(pitch), force);
+    WriteAxis("Yaw", Clamp1(yaw), force);
+    WriteAxis("CameraZoom", zoom, force);
+    WriteAxis("Mouse X", s.mouseDx * DeviceInput::kMouseScale, force);
+    WriteAxis("Mouse Y", s.mouseDy * DeviceInput::kMouseScale, force);
+    WriteButton("Fire2", Held(SDL_SCANCODE_LALT) > 0 || s.mouseButtons[SDL_BUTTON_RIGHT] ||
+                             PadButton(SDL_CONTROLLER_BUTTON_B) > 0, force);
+    WriteButton("Fire3", Held(SDL_SCANCODE_LSHIFT) > 0 || s.mouseButtons[SDL_BUTTON_MIDDLE] ||
+                             PadButton(SDL_CONTROLLER_BUTTON_X) > 0, force);
+    WriteButton("Jump", Held(SDL_SCANCODE_SPACE) > 0 || PadButton(SDL_CONTROLLER_BUTTON_A) > 0, force);
+
+    // The virtual device: roll to the right and tip the top edge away from the player.
+    float roll = Clamp1(Held(SDL_SCANCODE_H) - Held(SDL_SCANCODE_F) + PadAxis(SDL_CONTROLLER_AXIS_RIGHTX)) *
+                 DeviceInput::kTiltAngle * Mathf::Deg2Rad;
+    float tip = Clamp1(Held(SDL_SCANCODE_T) - Held(SDL_SCANCODE_G) - PadAxis(SDL_CONTROLLER_AXIS_RIGHTY)) *
+                DeviceInput::kTiltAngle * Mathf::Deg2Rad;
+    Vector3 tilt(std::sin(roll) * std::cos(tip), std::sin(tip), -std::cos(roll) * std::cos(tip));
+    if (force || !s.written.tiltWritten || tilt != s.written.tilt) {
+        s.written.tilt = tilt;
+        s.written.tiltWritten = true;
+        Input::SetAcceleration(tilt);
+    }
+    s.mouseDx = s.mouseDy = 0;
+    s.wheel = 0;
+}
+} // namespace
+
+void DeviceInput::Reset() {
+    State& s = S();
+    for (auto& [id, pad] : s.pads) {
+        if (pad.controller) SDL_GameControllerClose(pad.controller);
+    }
+    s = State{};
+    Flush(true);
+    WriteBack();
+}
+
+void DeviceInput::ReleaseAll() {
+    State& s = S();
+    for (const auto& [code, name] : s.held) {
+        if (name != "escape") Input::SetKey(name, false);
+    }
+    s.held.clear();
+    s.keyboardBack = false;
+    for (auto& [id, pad] : s.pads) {
+        std::fill(std::begin(pad.axes), std::end(pad.axes), 0.0f);
+        std::fill(std::begin(pad.buttons), std::end(pad.buttons), false);
+    }
+    s.padBack = false;
+    WriteBack();
+    // Off-screen, so a release there clicks nothing.
+    if (s.mouseButtons[SDL_BUTTON_LEFT]) UIEvents::PointerUp(0, {-1, -1});
+    std::fill(std::begin(s.mouseButtons), std::end(s.mouseButtons), false);
+    for (auto& [id, finger] : s.fingers) UIEvents::PointerUp(finger, {-1, -1});
+    s.fingers.clear();
+}
+
+void DeviceInput::Handle(const SDL_Event& e, const Vector2& scale, float drawableHeight) {
+    State& s = S();
+    auto toScreen = [&](float x, float y) { return Vector2(x * scale.x, drawableHeight - y * scale.y); };
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        if (e.key.repeat) break;
+        std::string name = KeyName(e.key.keysym.sym);
+        if (down) s.held[e.key.keysym.scancode] = name;
+        else s.held.erase(e.key.keysym.scancode);
+        if (name == "escape") {
+            s.keyboardBack = down;
+            WriteBack();
+        } else if (!name.empty()) {
+            Input::SetKey(name, down);
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        s.mouseDx += static_cast<float>(e.motion.xrel) * scale.x;
+        s.mouseDy -= static_cast<float>(e.motion.yrel) * scale.y;
+        if (s.mouseButtons[SDL_BUTTON_LEFT]) {
+            Pointer(0, toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), e.type);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button > 3) break;
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        s.mouseButtons[e.button.button] = down;
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            Pointer(0, toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), e.type);
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        s.wheel += static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Touch positions are fractions of the window.
+        Vector2 pos(e.tfinger.x * scale.x, drawableHeight * (1 - e.tfinger.y));
+        auto it = s.fingers.find(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) {
+            if (it == s.fingers.end()) it = s.fingers.emplace(e.tfinger.fingerId, s.nextFinger++).first;
+        } else if (it == s.fingers.end()) {
+            break;
+        }
+        Pointer(it->second, pos, e.type);
+        if (e.type == SDL_FINGERUP) s.fingers.erase(it);
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            if (s.pads.count(id)) SDL_GameControllerClose(c);
+            else s.pads[id].controller = c;
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+        auto it = s.pads.find(e.cdevice.which);
+        if (it != s.pads.end()) {
+            if (it->second.controller) SDL_GameControllerClose(it->second.controller);
+            if (it->second.buttons[SDL_CONTROLLER_BUTTON_BACK]) {
+                s.padBack = false;
+                WriteBack();
+            }
+            s.pads.erase(it);
+        }
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis < SDL_CONTROLLER_AXIS_MAX) {
+            bool trigger = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+            float v = StickValue(e.caxis.value);
+            s.pads[e.caxis.which].axes[e.caxis.axis] = trigger ? std::max(v, 0.0f) : v;
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
+            bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            s.pads[e.cbutton.which].buttons[e.cbutton.button] = down;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
+                s.padBack = PadButton(SDL_CONTROLLER_BUTTON_BACK) > 0;
+                WriteBack();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void DeviceInput::Apply() { Flush(false); }
+
+} // namespace tw
