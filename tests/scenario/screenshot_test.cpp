@@ -1,0 +1,44 @@
+// What a player sees: the garage drawn under Xvfb with Mesa.
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Pixel {
+    int r, g, b;
+};
+} // namespace
+
+TEST(ScreenshotTest, GarageShowsGroundCarAndUIWhereTheLayoutPutsThem) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    fs::path dir = fs::temp_directory_path() / ("tw-shot-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path png = dir / "shot.png";
+    std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
+                      "' --screenshot '" + png.string() + "' --frames 60 --data-dir '" + (dir / "data").string() +
+                      "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    // Picture rows run top-down.
+    auto at = [&](int x, int y) {
+        const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
+        return Pixel{p[0], p[1], p[2]};
+    };
+    Pixel sky = at(100, 100), ground = at(100, 650), car = at(480, 420), panel = at(1046, 30);
+    EXPECT_GT(sky.b, sky.r + 40) << "the camera's blue background above the horizon";
+    EXPECT_LT(std::abs(ground.r - ground.b), 30) << "grey ground below it";
+    EXPECT_GT(car.g, car.r + 60) << "the green car in the middle";
+    EXPECT_LT(panel.b, sky.b - 60) << "the money panel 24 px in from the top right corner";
+    Pixel outside = at(1030, 30);
+    EXPECT_GT(outside.b, panel.b + 60) << "and not beyond its left edge";
+    stbi_image_free(data);
+    fs::remove_all(dir);
+}
