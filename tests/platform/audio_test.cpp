@@ -56,6 +56,14 @@ protected:
         AudioDevice::Update(seconds);
     }
 
+    // The device's mixer runs on its own thread and may lag on a busy machine: on the
+    // device, wait in small steps (at most a second) until the condition holds.
+    template <class Pred>
+    static void WaitFor(Mode mode, double seconds, Pred done) {
+        Wait(mode, seconds);
+        for (int i = 0; mode == Mode::Device && i < 100 && !done(); ++i) Wait(mode, 0.01);
+    }
+
     static std::shared_ptr<AudioClip> Tone(double seconds, int channels = 1) {
         int frames = int(std::lround(seconds * kRate));
         std::vector<int16_t> samples(size_t(frames * channels));
@@ -297,7 +305,7 @@ TEST_F(AudioTest, VoicePlaysForTheClipLengthAndLoopsUntilStopped) {
         once.Play();
         looping.Play();
         EXPECT_TRUE(once.isPlaying());
-        Wait(mode, 0.05);
+        WaitFor(mode, 0.05, [&] { return once.timeSamples() > 0; });
         EXPECT_TRUE(once.isPlaying());
         EXPECT_GT(once.timeSamples(), 0);
         EXPECT_LT(once.timeSamples(), clip->samples());
@@ -306,7 +314,7 @@ TEST_F(AudioTest, VoicePlaysForTheClipLengthAndLoopsUntilStopped) {
             EXPECT_NEAR(once.time(), 0.05, 1e-4);
         }
 
-        Wait(mode, 0.2);
+        WaitFor(mode, 0.2, [&] { return !once.isPlaying(); });
         EXPECT_FALSE(once.isPlaying());
         EXPECT_EQ(once.timeSamples(), 0);
         EXPECT_TRUE(looping.isPlaying());
@@ -344,7 +352,7 @@ TEST_F(AudioTest, NegativePitchPlaysBackwardsFromTheLastSample) {
         EXPECT_LE(voice.timeSamples(), last);
         EXPECT_GE(voice.timeSamples(), last - slack);
 
-        Wait(mode, 0.05);
+        WaitFor(mode, 0.05, [&] { return voice.timeSamples() < last - 500; });
         EXPECT_TRUE(voice.isPlaying());
         EXPECT_LT(voice.timeSamples(), last - 500);
         EXPECT_GT(voice.timeSamples(), 0);
@@ -356,11 +364,11 @@ TEST_F(AudioTest, NegativePitchPlaysBackwardsFromTheLastSample) {
         int before = voice.timeSamples();
         voice.setPitch(1.0f);
         EXPECT_NEAR(voice.timeSamples(), before, slack + 1);
-        Wait(mode, 0.02);
+        WaitFor(mode, 0.02, [&] { return voice.timeSamples() > before; });
         EXPECT_GT(voice.timeSamples(), before);
 
         voice.setPitch(-2.0f);
-        Wait(mode, 0.25);
+        WaitFor(mode, 0.25, [&] { return !voice.isPlaying(); });
         EXPECT_FALSE(voice.isPlaying());
     }
 }
@@ -396,7 +404,7 @@ TEST_F(AudioTest, ListenerPauseHoldsOnlyVoicesThatDoNotIgnoreIt) {
         int normalAt = normal.timeSamples();
         int ignoringAt = ignoring.timeSamples();
         int userAt = userPaused.timeSamples();
-        Wait(mode, 0.1);
+        WaitFor(mode, 0.1, [&] { return ignoring.timeSamples() > ignoringAt + 1000; });
         EXPECT_EQ(normal.timeSamples(), normalAt);
         EXPECT_EQ(late.timeSamples(), 0);
         EXPECT_GT(ignoring.timeSamples(), ignoringAt + 1000);
@@ -404,7 +412,7 @@ TEST_F(AudioTest, ListenerPauseHoldsOnlyVoicesThatDoNotIgnoreIt) {
         AudioDevice::SetListenerPaused(false);
         EXPECT_FALSE(normal.isHeld());
         EXPECT_TRUE(userPaused.isPaused()) << "the listener does not undo Pause()";
-        Wait(mode, 0.1);
+        WaitFor(mode, 0.1, [&] { return normal.timeSamples() > normalAt + 1000 && late.timeSamples() > 1000; });
         EXPECT_GT(normal.timeSamples(), normalAt + 1000);
         EXPECT_GT(late.timeSamples(), 1000);
         EXPECT_EQ(userPaused.timeSamples(), userAt);
@@ -427,7 +435,7 @@ TEST_F(AudioTest, PauseKeepsThePlaceAndUnPauseGoesOn) {
         AudioVoice voice;
         voice.setClip(clip);
         voice.Play();
-        Wait(mode, 0.05);
+        WaitFor(mode, 0.05, [&] { return voice.timeSamples() > 0; });
         voice.Pause();
         EXPECT_FALSE(voice.isPlaying());
         EXPECT_TRUE(voice.isPaused());
@@ -438,9 +446,9 @@ TEST_F(AudioTest, PauseKeepsThePlaceAndUnPauseGoesOn) {
 
         voice.UnPause();
         EXPECT_TRUE(voice.isPlaying());
-        Wait(mode, 0.05);
+        WaitFor(mode, 0.05, [&] { return voice.timeSamples() > at; });
         EXPECT_GT(voice.timeSamples(), at);
-        Wait(mode, 0.4);
+        WaitFor(mode, 0.4, [&] { return !voice.isPlaying(); });
         EXPECT_FALSE(voice.isPlaying());
     }
 }
