@@ -15,6 +15,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ImmediatePass.h"
 #include "platform/ui/UIDraw.h"
 #include "platform/window/DeviceInput.h"
 #include "platform/window/Screen.h"
@@ -102,6 +103,7 @@ void DrawUI(int width, int height) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     ImGui::NewFrame();
     UIDraw::Draw(*ImGui::GetBackgroundDrawList());
+    ImmediatePass::Run();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
