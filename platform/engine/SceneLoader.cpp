@@ -207,6 +207,31 @@ private:
         }
     }
 
+    void ReadField(Component& comp, const TypeInfo& type, const std::string& typeName, const std::string& key,
+                   const json& value, const std::string& path) {
+        std::string field = typeName + "." + key;
+        if (key == "enabled") {
+            auto* b = dynamic_cast<Behaviour*>(&comp);
+            if (!b) Fail(path, field, "this component has no enabled flag");
+            if (!value.is_boolean()) Fail(path, field, "expected true or false, got " + JsonKind(value));
+            b->enabled_ = value.get<bool>();
+            return;
+        }
+        const FieldInfo* f = type.FindField(key);
+        if (!f) Fail(path, field, "unknown field of " + typeName);
+        // The field's owner inside the component (a base type's fields sit in its subobject).
+        void* self = nullptr;
+        type.ForEachField(comp, [&](const FieldInfo& fi, void* s) {
+            if (&fi == f) self = s;
+        });
+        ctx_.field = field;
+        try {
+            f->read(self, value, ctx_);
+        } catch (const FieldError& e) {
+            Fail(path, ctx_.field, e.what());
+        }
+    }
+
     void BuildComponent(const json& c, GameObject& go, const std::string& path) {
         if (!c.is_object() || !c.contains("type")) Fail(path, "components", "expected {\"type\": \"Name\", ...}");
         if (!c["type"].is_string()) Fail(path, "type", "expected a component type name");
@@ -218,27 +243,13 @@ private:
         ctx_.objectPath = path;
         for (auto& [key, value] : c.items()) {
             if (key == "type") continue;
-            std::string field = typeName + "." + key;
-            if (key == "enabled") {
-                auto* b = dynamic_cast<Behaviour*>(comp);
-                if (!b) Fail(path, field, "this component has no enabled flag");
-                if (!value.is_boolean()) Fail(path, field, "expected true or false, got " + JsonKind(value));
-                b->enabled_ = value.get<bool>();
+            // "fields" holds fields whose names clash with the entry's own keys (a field named "type").
+            if (key == "fields" && !type->FindField("fields")) {
+                if (!value.is_object()) Fail(path, typeName + ".fields", "expected an object of fields");
+                for (auto& [inner, v] : value.items()) ReadField(*comp, *type, typeName, inner, v, path);
                 continue;
             }
-            const FieldInfo* f = type->FindField(key);
-            if (!f) Fail(path, field, "unknown field of " + typeName);
-            // The field's owner inside the component (a base type's fields sit in its subobject).
-            void* self = nullptr;
-            type->ForEachField(*comp, [&](const FieldInfo& fi, void* s) {
-                if (&fi == f) self = s;
-            });
-            ctx_.field = field;
-            try {
-                f->read(self, value, ctx_);
-            } catch (const FieldError& e) {
-                Fail(path, ctx_.field, e.what());
-            }
+            ReadField(*comp, *type, typeName, key, value, path);
         }
         ctx_.field.clear();
     }

@@ -55,6 +55,13 @@ public:
 };
 
 class bot : public Behaviour {};
+
+// A component with a field whose name is also the entry's "type" key.
+class Shaped : public Behaviour {
+public:
+    int type = 0;
+    static void Reflect(FieldList<Shaped>& f) { f.Field("type", &Shaped::type); }
+};
 class Bot : public Behaviour {};
 
 struct TaskRecord {
@@ -79,6 +86,7 @@ TW_COMPONENT(First, Recorder)
 TW_COMPONENT(bot, Behaviour)
 TW_COMPONENT(Bot, Behaviour)
 TW_COMPONENT(Quests, Behaviour)
+TW_COMPONENT(Shaped, Behaviour)
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -372,7 +380,8 @@ TEST_F(EngineTest, SceneFileFieldsRecordsAndReferences) {
                           { "type": "Quests", "enabled": false, "tint": [1, 0, 0],
                             "tasks": [ { "key": "time", "count": 60 } ],
                             "curve": { "keys": [[0, 0, 1, 1], [1, 1, 1, 1]] } } ] },
-        { "name": "Canvas", "children": [ { "name": "Win", "active": false } ] } ] })");
+        { "name": "Canvas", "components": [ { "type": "Shaped", "fields": { "type": 2 } } ],
+          "children": [ { "name": "Win", "active": false } ] } ] })");
     engine().LoadSceneNow(path);
     GameObject* levels = GameObject::Find("Levels");
     ASSERT_NE(levels, nullptr);
@@ -387,6 +396,7 @@ TEST_F(EngineTest, SceneFileFieldsRecordsAndReferences) {
     EXPECT_EQ(q->tint, Color(1, 0, 0, 1));
     EXPECT_NEAR(q->curve.Evaluate(0.5f), 0.5f, 1e-5f);
     EXPECT_EQ(levels->layer(), 4);
+    EXPECT_EQ(GameObject::Find("Canvas")->GetComponent<Shaped>()->type, 2) << "clashing names go under \"fields\"";
     EXPECT_TRUE(levels->transform().forward().ApproxEqual(Vector3::right(), 1e-5f));
 }
 
