@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Value.h"
+#include "platform/particles/ParticleSystem.h"
 
 namespace tw {
 template <class C>
@@ -43,7 +44,7 @@ public:
     bool paused = false;
     int starter = 0; // scene index the back key loads during play
     static int level; // level to play, -1 when none was chosen
-    tw::Ref<tw::GameObject> splash; // shared water splash effect
+    tw::Ref<tw::ParticleSystem> splash; // shared water splash effect
     bool fadetime = false;
 
     // Nothing when the scene has no manager.

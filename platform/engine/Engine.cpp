@@ -651,6 +651,9 @@ void Engine::DoPendingLoad() {
 }
 
 void Engine::UnloadScene(Scene& scene) {
+    // Destroys still pending for this scene's objects are done by the unload itself.
+    std::erase_if(doomed_, [&](GameObject* go) { return go->scene_ == &scene; });
+    std::erase_if(doomedComponents_, [&](Component* c) { return c->gameObject_->scene_ == &scene; });
     std::vector<GameObject*> roots = scene.roots_;
     for (GameObject* go : roots) KillTree(*go);
     for (GameObject* go : roots) Free(go);

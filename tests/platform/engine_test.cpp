@@ -171,6 +171,12 @@ TEST_F(EngineTest, SceneLoadHappensAtFrameEndThenLoadedNotificationThenStart) {
     EXPECT_EQ(engine().activeScene().name(), "next");
     EXPECT_NE(GameObject::Find("Keep"), nullptr);
     EXPECT_EQ(GameObject::Find("Old"), nullptr);
+
+    // A destroy still pending when a scene is loaded outside the frame is done by the unload.
+    Destroy(GameObject::Find("N"));
+    engine().LoadSceneNow(next);
+    engine().RunFrames(1);
+    EXPECT_NE(GameObject::Find("N"), nullptr);
 }
 
 TEST_F(EngineTest, InstantiateCopiesTreeRemapsInnerReferencesAndDefersStart) {

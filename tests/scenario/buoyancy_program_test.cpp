@@ -1,0 +1,107 @@
+// Runs the tiltwing program headless on a pond scene and reads where its floating bodies ended up.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+// Water at 1 m; a cube held upright, a free plank, a diving cube and a raft of breakable planks
+// dropped from 12 m.
+const char* Pond = R"({ "name": "pond", "objects": [
+  { "name": "Water", "components": [ { "type": "WaterLevel", "level": 1 } ] },
+  { "name": "Cube", "position": [0, 3, 0], "components": [ { "type": "BoxCollider" },
+      { "type": "Rigidbody", "mass": 100, "constraints": 112 }, { "type": "Buoyancy", "density": 500 } ] },
+  { "name": "Plank", "position": [10, 2, 0], "rotation": [4, 0, 3], "components": [
+      { "type": "BoxCollider", "size": [2, 0.5, 2] }, { "type": "Rigidbody", "mass": 500 },
+      { "type": "Buoyancy", "density": 400 } ] },
+  { "name": "Diver", "position": [20, 1, 0], "components": [ { "type": "BoxCollider" },
+      { "type": "Rigidbody", "mass": 100, "constraints": 112 }, { "type": "Buoyancy", "denscale": 0.05 } ] },
+  { "name": "Raft", "position": [-20, 13, 0], "components": [ { "type": "Rigidbody", "mass": 150 },
+      { "type": "Breakable", "mass": 50 }, { "type": "BoxCollider", "size": [1, 0.4, 1] }, { "type": "Buoyancy" } ],
+    "children": [
+      { "name": "Left", "position": [-1, 0, 0], "components": [ { "type": "Breakable", "mass": 50 },
+          { "type": "BoxCollider", "size": [1, 0.4, 1] }, { "type": "Buoyancy" } ] },
+      { "name": "Right", "position": [1, 0, 0], "components": [ { "type": "Breakable", "mass": 50 },
+          { "type": "BoxCollider", "size": [1, 0.4, 1] }, { "type": "Buoyancy" } ] } ] } ] })";
+
+class BuoyancyProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tw-pond-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The --dump of a headless run; the exit status goes to `status`.
+    json Run(const std::string& scene, int frames, int& status, std::string& err) {
+        fs::path file = dir_ / "pond.json";
+        std::ofstream(file) << scene;
+        std::string errFile = (dir_ / "stderr.txt").string();
+        std::string cmd = std::string("ALSOFT_DRIVERS=null '") + TW_BINARY + "' --data-dir '" + (dir_ / "data").string() +
+                          "' --headless --scene '" + file.string() + "' --frames " + std::to_string(frames) +
+                          " --dump - 2>'" + errFile + "'";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        int st = pclose(p);
+        status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        std::ifstream e(errFile);
+        err.assign(std::istreambuf_iterator<char>(e), {});
+        return status == 0 ? json::parse(out) : json();
+    }
+    fs::path dir_;
+};
+
+const json* Object(const json& dump, const std::string& path) {
+    for (const json& o : dump["objects"]) {
+        if (o["path"] == path) return &o;
+    }
+    return nullptr;
+}
+
+double Speed(const json& o) {
+    const json& v = o["velocity"];
+    return std::sqrt(v[0].get<double>() * v[0].get<double>() + v[1].get<double>() * v[1].get<double>() +
+                     v[2].get<double>() * v[2].get<double>());
+}
+} // namespace
+
+TEST_F(BuoyancyProgramTest, DumpShowsBodiesFloatingWhereTheSquareRootLawPutsThem) {
+    int status = 0;
+    std::string err;
+    json d = Run(Pond, 60 * 60, status, err);
+    ASSERT_EQ(status, 0) << err;
+
+    struct Case {
+        const char* path;
+        double height; // (m) of the square-root law on 2x2x2 points, water at 1 m
+    };
+    // A cube of half the water's density floats with its centre at the surface; the 2 x 0.5 x 2 plank of
+    // density 400 carries its weight on its lower points at k = 0.64, 0.09 m higher.
+    for (Case c : std::vector<Case>{{"Cube", 1.0}, {"Plank", 1.09}, {"Raft", 1.0}, {"Left", 1.0}, {"Right", 1.0}}) {
+        const json* o = Object(d, c.path);
+        ASSERT_NE(o, nullptr) << c.path << " is a scene root";
+        ASSERT_TRUE(o->contains("velocity")) << c.path;
+        EXPECT_NEAR((*o)["position"][1].get<double>(), c.height, 0.01) << c.path;
+        EXPECT_LT(Speed(*o), 0.01) << c.path << " is still";
+    }
+    for (const char* part : {"Raft", "Left", "Right"}) {
+        const json& comps = (*Object(d, part))["components"];
+        EXPECT_EQ(std::find(comps.begin(), comps.end(), "Breakable"), comps.end()) << part << " broke off on impact";
+    }
+    const json* diver = Object(d, "Diver");
+    ASSERT_NE(diver, nullptr);
+    EXPECT_LT((*diver)["position"][1].get<double>(), -5) << "5 % of the lift sinks it";
+}

@@ -1,0 +1,165 @@
+// Scripted drives of the "drive" scene through the real program: the numbers a player feels.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+// One car in a dump: pose, signed forward speed (km/h) and the flying car's mode.
+struct CarState {
+    double x = 0, y = 0, z = 0;     // (m)
+    double pitch = 0, yaw = 0, roll = 0; // (deg) in [-180, 180)
+    double speed = 0;               // (km/h)
+    json vehicle;
+};
+
+class DriveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tw-drive-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/drive.json");
+        scene_ = json::parse(in);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    json& Object(const std::string& name) {
+        for (json& o : scene_["objects"]) {
+            if (o["name"] == name) return o;
+        }
+        throw std::runtime_error("drive.json has no object " + name);
+    }
+    // The parked flying car becomes the player; the base car leaves the scene.
+    void FlyingCarIsThePlayer() {
+        Object("PlayerCar")["active"] = false;
+        json& fc = Object("FlyingCar");
+        fc["tag"] = "Player";
+        fc["layer"] = "Player";
+        for (json& c : fc["components"]) {
+            if (c["type"] == "FlyingCar") c["enabled"] = true;
+        }
+        Object("baspos")["position"] = fc["position"];
+    }
+
+    // Runs the scene (as edited) for `frames` with `script`, and reads `car` from the dump.
+    CarState Drive(const std::vector<json>& script, int frames, const std::string& car = "PlayerCar") {
+        fs::path scene = dir_ / "drive.json", steps = dir_ / "script.json";
+        std::ofstream(scene) << scene_.dump();
+        std::ofstream(steps) << json(script).dump();
+        std::string cmd = std::string("ALSOFT_DRIVERS=null '") + TW_BINARY + "' --headless --data-dir '" +
+                          (dir_ / "data").string() + "' --scene '" + scene.string() + "' --script '" + steps.string() +
+                          "' --frames " + std::to_string(frames) + " --dump - 2>'" + (dir_ / "err.txt").string() + "'";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        int status = pclose(p);
+        std::stringstream err;
+        err << std::ifstream(dir_ / "err.txt").rdbuf();
+        bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(ok) << err.str();
+        json dump = json::parse(out, nullptr, false);
+        if (!ok || dump.is_discarded()) return {};
+        for (const json& o : dump["objects"]) {
+            if (o["path"] == "Canvas/carinput/Speed") readout_ = o["fields"]["Text"]["text"];
+        }
+        for (const json& o : dump["objects"]) {
+            if (o["path"] != car) continue;
+            auto angle = [](double a) { return std::fmod(a + 540.0, 360.0) - 180.0; };
+            CarState s;
+            s.x = o["position"][0];
+            s.y = o["position"][1];
+            s.z = o["position"][2];
+            s.pitch = angle(o["rotation"][0]);
+            s.yaw = angle(o["rotation"][1]);
+            s.roll = angle(o["rotation"][2]);
+            s.vehicle = o["vehicle"];
+            s.speed = s.vehicle["speed"];
+            return s;
+        }
+        ADD_FAILURE() << "no " << car << " in the dump";
+        return {};
+    }
+    static json Axis(int frame, const char* axis, double value) {
+        return {{"frame", frame}, {"axis", axis}, {"value", value}};
+    }
+    static json Wings(int frame, bool out) { return {{"frame", frame}, {"call", "setwings"}, {"args", {out}}}; }
+
+    fs::path dir_;
+    json scene_;
+    std::string readout_;
+};
+} // namespace
+
+TEST_F(DriveTest, FullThrottleOnTheFlatPassesFiftyAndKeepsStraight) {
+    CarState s = Drive({Axis(0, "Vertical", 1)}, 300);
+    std::printf("5 s of full throttle: %.1f km/h, %.1f m ahead, %.3f m drift\n", s.speed, s.z, s.x);
+    EXPECT_GE(s.speed, 50);
+    EXPECT_LT(std::abs(s.x), 1);
+    EXPECT_LT(std::abs(s.roll), 3) << "the car stays upright";
+    EXPECT_EQ(readout_, std::to_string(static_cast<int>(s.speed)) + " kmh") << "the readout shows the car's speed";
+}
+
+TEST_F(DriveTest, SteeringTurnsTowardsTheAxisAndThePedalAgainstTheMotionStops) {
+    struct Case {
+        double h;
+        int sign;
+    };
+    for (const Case& c : std::vector<Case>{{1, 1}, {-1, -1}}) {
+        CarState s = Drive({Axis(0, "Vertical", 1), Axis(120, "Horizontal", c.h)}, 180);
+        std::printf("steering %+.0f for 1 s: x %.2f m, yaw %.1f deg\n", c.h, s.x, s.yaw);
+        EXPECT_GT(s.x * c.sign, 1) << "h " << c.h;
+        EXPECT_GT(s.yaw * c.sign, 10) << "h " << c.h;
+    }
+    CarState before = Drive({Axis(0, "Vertical", 1)}, 300);
+    CarState braked = Drive({Axis(0, "Vertical", 1), Axis(300, "Vertical", -1)}, 660);
+    std::printf("braking from %.1f km/h: %.1f km/h after 6 s, %.1f m further\n", before.speed, braked.speed,
+                braked.z - before.z);
+    EXPECT_LT(std::abs(braked.speed), 5);
+    EXPECT_LT(braked.z - before.z, 70);
+}
+
+TEST_F(DriveTest, TheCarClimbsTheSlope) {
+    Object("baspos")["position"] = {-40, 0.05, 5};
+    CarState s = Drive({Axis(0, "Vertical", 1)}, 420);
+    std::printf("7 s up the slope: height %.2f m at %.1f km/h\n", s.y, s.speed);
+    EXPECT_GT(s.y, 11) << "on the plateau at the top";
+    EXPECT_GT(s.speed, 30);
+}
+
+TEST_F(DriveTest, FlyingCarClimbsHoversAndDrivesAgain) {
+    FlyingCarIsThePlayer();
+    // Out by the on-screen switch, back in by the named action.
+    std::vector<json> script = {{{"frame", 30}, {"click", "Canvas/carinput/Wings"}}, Axis(60, "Vertical", 1), Axis(150, "Vertical", 0), Wings(960, false),
+                   Axis(1140, "Vertical", 1)};
+    CarState start = Drive(script, 30, "FlyingCar");
+    CarState climbed = Drive(script, 300, "FlyingCar");
+    CarState held = Drive(script, 900, "FlyingCar");
+    CarState landed = Drive(script, 1140, "FlyingCar");
+    CarState driving = Drive(script, 1440, "FlyingCar");
+    std::printf("flying car: climbed %.2f m, %.2f m after 10 s hands off, then %.1f km/h on its wheels\n",
+                climbed.y - start.y, held.y - start.y, driving.speed);
+    EXPECT_GT(climbed.y - start.y, 2);
+    EXPECT_TRUE(climbed.vehicle["flying"]);
+    EXPECT_LT(std::abs(held.y - climbed.y), 1) << "10 s with no input";
+    EXPECT_LT(std::abs(held.roll), 10);
+    EXPECT_FALSE(landed.vehicle["flying"]);
+    EXPECT_LT(landed.y, 0.5) << "back on the ground";
+    EXPECT_FALSE(driving.vehicle["changing"]);
+    EXPECT_NEAR(driving.vehicle["wheelangle"].get<double>(), 0, 0.5);
+    EXPECT_GT(driving.speed, 30);
+    EXPECT_LT(driving.y, 0.5);
+    EXPECT_LT(std::abs(driving.roll), 5);
+}
