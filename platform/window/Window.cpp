@@ -1,5 +1,7 @@
 #include "platform/window/Window.h"
 
+#include <cstdio>
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -22,6 +24,21 @@
 
 namespace tw {
 namespace {
+// Texts are drawn scaled from one atlas: rasterise it large, with the Latin letters of
+// every shipped language (Turkish needs Latin Extended-A). Falls back to ImGui's own font.
+void LoadUIFont() {
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0};
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ImGuiIO& io = ImGui::GetIO();
+    if (!io.Fonts->Fonts.empty()) return;
+    if (FILE* f = std::fopen(path, "rb")) {
+        std::fclose(f);
+        if (io.Fonts->AddFontFromFileTTF(path, 32.0f, nullptr, ranges)) return;
+    }
+    Log::Warning(std::string("window: cannot load ") + path + "; texts use the built-in font");
+    io.Fonts->AddFontDefault();
+}
+
 
 struct State {
     SDL_Window* window = nullptr;
@@ -162,6 +179,7 @@ bool Window::Open(int width, int height, const std::string& title, std::string* 
         s.ownsImGuiContext = true;
     }
     ImGui::GetIO().IniFilename = nullptr;
+    LoadUIFont();
     s.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.context);
     s.imguiGl = s.imguiSdl && ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!s.imguiGl) {
