@@ -1,0 +1,3 @@
+#include "missions/LevelSelector.h"
+
+std::string LevelSelector::lvltag;

@@ -1,0 +1,5 @@
+#include "missions/QU_Text.h"
+
+#include "platform/ui/Text.h"
+
+TW_COMPONENT(QU_Text, QuestUI)

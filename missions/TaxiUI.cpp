@@ -1,0 +1,3 @@
+#include "missions/TaxiUI.h"
+
+TW_COMPONENT(TaxiUI, tw::Behaviour)
