@@ -37,5 +37,5 @@ void FlipTask::Update() {
             ++loopcount;
         }
     }
-    Log::Info(FormatFloat(frwtarg) + " " + (rise ? "True" : "False"));
+    Log::Debug(FormatFloat(frwtarg) + " " + (rise ? "True" : "False"));
 }

@@ -28,7 +28,7 @@ void SpeedTask::Update() {
     if (!targ) FindBody();
     if (!targ) return;
     float v = ForwardSpeed(*targ);
-    Log::Info(FormatFloat(v));
+    Log::Debug(FormatFloat(v));
     if (sec) {
         if (v < slowspeed) TaskFinished();
     } else if (v > highspeed) {

@@ -29,7 +29,7 @@ const char* Prefix(Log::Level level) {
 void Log::Write(Level level, std::string_view line) {
     LogState& s = State();
     std::string text = std::string(Prefix(level)) + std::string(line) + "\n";
-    if (!s.quiet) {
+    if (!s.quiet && level != Level::Debug) {
         std::fwrite(text.data(), 1, text.size(), stderr);
     }
     if (s.file) {

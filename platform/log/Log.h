@@ -7,8 +7,10 @@ namespace tw {
 // Plain text diagnostic lines, to stderr and optionally to a file.
 class Log {
 public:
-    enum class Level { Info, Warning, Error };
+    enum class Level { Debug, Info, Warning, Error };
 
+    // Per-frame diagnostics: kept in the --log file and captures, never on stderr.
+    static void Debug(std::string_view line) { Write(Level::Debug, line); }
     static void Info(std::string_view line) { Write(Level::Info, line); }
     static void Warning(std::string_view line) { Write(Level::Warning, line); }
     static void Error(std::string_view line) { Write(Level::Error, line); }

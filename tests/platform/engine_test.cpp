@@ -13,6 +13,7 @@
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 
 using namespace tw;
 
@@ -472,4 +473,22 @@ TEST_F(EngineTest, BackgroundLoadReportsProgressAndActivatesWhenAllowed) {
     EXPECT_EQ(engine().activeScene().name(), "b");
     EXPECT_EQ(engine().activeScene().buildIndex(), 1);
     EXPECT_NE(GameObject::Find("InB"), nullptr);
+}
+
+TEST(LogTest, DebugLinesGoToTheFileAndCapturesButNotStderr) {
+    auto path = std::filesystem::temp_directory_path() / ("tw-log-" + std::to_string(::getpid()) + ".txt");
+    ASSERT_TRUE(Log::SetFile(path.string()));
+    Log::StartCapture();
+    ::testing::internal::CaptureStderr();
+    Log::Debug("per frame 1.5");
+    Log::Info("level 2");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::string captured = Log::StopCapture();
+    Log::SetFile("");
+    std::ifstream in(path);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(err, "level 2\n");
+    EXPECT_EQ(captured, "per frame 1.5\nlevel 2\n");
+    EXPECT_EQ(file, "per frame 1.5\nlevel 2\n");
+    std::filesystem::remove(path);
 }
