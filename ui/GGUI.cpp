@@ -4,15 +4,33 @@
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
 using namespace tw;
 
 TW_COMPONENT(GGUI, Behaviour)
+TW_COMPONENT(GGUI_Button, GGUI)
+TW_COMPONENT(GGUI_Slider, GGUI)
 TW_COMPONENT(GGUI_Switch, GGUI)
 TW_COMPONENT(GGUI_Text, GGUI)
 
+// An entry registered later (a car created after this widget) is never picked up.
 void GGUI::Start() { val = GameGUI::GetVal(key); }
+
+void GGUI_Button::OnPointerClick(const PointerEvent&) {
+    if (val) val->Invoke(Args{});
+}
+
+void GGUI_Slider::Start() {
+    GGUI::Start();
+    text = GetComponent<Slider>();
+    if (!text) Log::Error("GGUI_Slider on \"" + gameObject()->path() + "\": no Slider on the same object");
+}
+
+void GGUI_Slider::Update() {
+    if (val && text) text->setValue(val->GetValue().AsFloat());
+}
 
 void GGUI_Switch::Reflect(FieldList<GGUI_Switch>& f) {
     f.Field("v", &GGUI_Switch::v)

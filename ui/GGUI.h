@@ -10,6 +10,7 @@
 class GUIVal;
 namespace tw {
 class Image;
+class Slider;
 class Text;
 class Transform;
 }
@@ -23,6 +24,21 @@ public:
     std::shared_ptr<GUIVal> val; // the entry under key before the first frame, or none
 
     void Start() override;
+};
+
+// A button: each click runs the entry's action with no argument.
+class GGUI_Button : public GGUI {
+public:
+    void OnPointerClick(const tw::PointerEvent& e) override;
+};
+
+// A slider that shows the entry's value (a float) every frame.
+class GGUI_Slider : public GGUI {
+public:
+    tw::Ref<tw::Slider> text; // the slider on this object
+
+    void Start() override;
+    void Update() override;
 };
 
 // A switch: each click flips its state and runs the entry's action with the new state.

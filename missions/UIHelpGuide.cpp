@@ -1,0 +1,85 @@
+#include "missions/UIHelpGuide.h"
+
+#include <memory>
+
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "ui/OnClickEvent.h"
+
+using namespace tw;
+
+TW_COMPONENT(UIHelpGuide, Behaviour)
+
+void UIHelpGuide::guider::Reflect(FieldList<guider>& f) {
+    f.Field("click", &guider::click)
+        .Field("image", &guider::image)
+        .Field("btnenable", &guider::btnenable)
+        .Field("transform", &guider::transform)
+        .Field("text", &guider::text);
+}
+
+void UIHelpGuide::Reflect(FieldList<UIHelpGuide>& f) {
+    f.Field("highlight", &UIHelpGuide::highlight)
+        .Field("btn", &UIHelpGuide::btn)
+        .Field("txt", &UIHelpGuide::txt)
+        .Field("guide", &UIHelpGuide::guide)
+        .Field("curr", &UIHelpGuide::curr)
+        .Message("nextguide", &UIHelpGuide::nextguide);
+}
+
+void UIHelpGuide::Start() {
+    if (Settings::GetInt("conrolhelp", 0) == 1) {
+        gameObject()->SetActive(false);
+        return;
+    }
+    nextguide();
+    Settings::SetInt("conrolhelp", 1);
+}
+
+void UIHelpGuide::nextguide() {
+    if (curr + 1 >= static_cast<int>(guide.size())) return;
+    ++curr;
+    const guider& step = guide[static_cast<size_t>(curr)];
+    if (btn) btn->gameObject()->SetActive(step.btnenable);
+    if (txt) txt->text = step.text;
+    std::string where = "UIHelpGuide on \"" + gameObject()->path() + "\": guide[" + std::to_string(curr) + "]";
+    if (step.click) {
+        if (!step.image) {
+            Log::Error(where + " is a click step without an image");
+            return;
+        }
+        ShowClickStep(step);
+        return;
+    }
+    if (!step.transform) {
+        Log::Error(where + " has no transform to highlight");
+        return;
+    }
+    if (highlight) highlight->setPosition(step.transform->position());
+    step.transform->gameObject()->SetActive(true);
+    step.transform->SetAsLastSibling();
+}
+
+void UIHelpGuide::ShowClickStep(const guider& step) {
+    Image* image = step.image.get();
+    Transform& t = *image->transform();
+    if (highlight) highlight->setPosition(t.position());
+    int sibling = t.GetSiblingIndex();
+    // Drawn above the overlay, so the tap reaches the control itself.
+    t.SetAsLastSibling();
+    OnClickEvent* relay = image->gameObject()->AddComponent<OnClickEvent>();
+    auto done = std::make_shared<bool>(false);
+    relay->sendit.AddListener(
+        [this, control = Ref<Transform>(&t), sibling, own = Ref<OnClickEvent>(relay), done](GameObject*) {
+            if (*done) return;
+            *done = true;
+            if (control) control->SetSiblingIndex(sibling);
+            nextguide();
+            Destroy(own.get());
+        },
+        this);
+}
