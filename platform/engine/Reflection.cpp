@@ -171,11 +171,16 @@ Component* FindComponentByName(const GameObject& go, const std::string& typeName
     return nullptr;
 }
 
+namespace {
+// The path a scene file uses for an object: templates under "templates/".
+std::string ReferencePath(const GameObject& go) { return (go.isTemplate() ? "templates/" : "") + go.path(); }
+} // namespace
+
 json WriteReference(const Object* target) {
-    if (auto* go = dynamic_cast<const GameObject*>(target)) return {{"ref", go->path()}};
-    if (auto* t = dynamic_cast<const Transform*>(target)) return {{"ref", t->gameObject()->path()}};
+    if (auto* go = dynamic_cast<const GameObject*>(target)) return {{"ref", ReferencePath(*go)}};
+    if (auto* t = dynamic_cast<const Transform*>(target)) return {{"ref", ReferencePath(*t->gameObject())}};
     if (auto* c = dynamic_cast<const Component*>(target)) {
-        return {{"ref", c->gameObject()->path()}, {"component", c->typeName()}};
+        return {{"ref", ReferencePath(*c->gameObject())}, {"component", c->typeName()}};
     }
     return nullptr;
 }

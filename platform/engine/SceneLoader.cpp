@@ -123,10 +123,16 @@ private:
         throw LoadError(msg + " " + what);
     }
 
-    GameObject* Resolve(const std::string& path) {
+    GameObject* Resolve(const std::string& fullPath) {
+        // "templates/Name" names a template even when a scene object has the same name.
+        static const std::string kTemplates = "templates/";
+        bool templatesOnly = fullPath.rfind(kTemplates, 0) == 0;
+        std::string path = templatesOnly ? fullPath.substr(kTemplates.size()) : fullPath;
         std::string first = path.substr(0, path.find('/'));
         std::string rest = path.size() > first.size() ? path.substr(first.size() + 1) : std::string();
-        for (const auto* list : {&scene_.roots(), &scene_.templates()}) {
+        std::vector<const std::vector<GameObject*>*> lists = {&scene_.templates()};
+        if (!templatesOnly) lists.insert(lists.begin(), &scene_.roots());
+        for (const auto* list : lists) {
             for (GameObject* root : *list) {
                 if (root->name != first) continue;
                 if (rest.empty()) return root;

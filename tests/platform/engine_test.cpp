@@ -377,6 +377,20 @@ TEST_F(EngineTest, LookupsSkipInactiveUnlessAskedAndNeverSeeTemplates) {
     EXPECT_EQ(engine().FindObjectsOfType<Bot>(true).size(), 1u);
     EXPECT_EQ(GameObject::Find("Mold"), nullptr);
     EXPECT_NE(engine().activeScene().FindTemplate("Mold"), nullptr);
+
+    // "templates/Name" picks the template over a scene object of the same name.
+    std::string both = WriteScene("both", R"({ "name": "both",
+        "objects": [ { "name": "Car" },
+                     { "name": "Picker", "components": [ { "type": "Recorder", "target": { "ref": "templates/Car" },
+                                                           "tags": [] } ] },
+                     { "name": "Plain", "components": [ { "type": "Recorder", "target": { "ref": "Car" } } ] } ],
+        "templates": [ { "name": "Car" } ] })");
+    engine().LoadSceneNow(both);
+    EXPECT_TRUE(GameObject::Find("Picker")->GetComponent<Recorder>()->target->isTemplate());
+    EXPECT_FALSE(GameObject::Find("Plain")->GetComponent<Recorder>()->target->isTemplate());
+    WriteContext ctx;
+    EXPECT_EQ(Codec<Ref<GameObject>>::Write(GameObject::Find("Picker")->GetComponent<Recorder>()->target, ctx)["ref"],
+              "templates/Car");
     EXPECT_TRUE(events.empty() || Only("Mold").empty()) << "templates get no hooks";
 }
 
