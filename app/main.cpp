@@ -12,6 +12,7 @@
 
 #include "app/Dump.h"
 #include "app/ScriptRunner.h"
+#include "core/GameManager.h"
 #include "core/NavigationManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/engine/Engine.h"
@@ -61,8 +62,11 @@ int main(int argc, char** argv) {
     std::string scene = "0", dataDir, scriptFile, dumpFile, screenshot, logFile, window = "1280x720";
     std::optional<long long> frames;
     std::optional<double> seconds;
+    std::optional<int> level;
     cli.add_flag("--headless", headless, "No window, no GL, null audio; fixed 1/60 s frames");
     cli.add_option("--scene", scene, "Build index or scene file to start in")->capture_default_str();
+    cli.add_option("--level", level, "Play this level (from 1) of the level scene, as if chosen in the menu")
+        ->check(CLI::Range(1, 2147483647));
     auto* framesOpt = cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--seconds", seconds, "Stop after this much unscaled time (s)")
         ->check(CLI::NonNegativeNumber)
@@ -125,7 +129,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     Engine& engine = Engine::Get();
+    engine.waitForBackgroundLoads = headless;
     int exitCode = 0;
+    if (level) GameManager::level = *level;
     try {
         engine.LoadSceneNow(scene);
     } catch (const std::exception& e) {

@@ -625,10 +625,13 @@ void Engine::LoadSceneNow(const std::string& nameOrFile) {
 }
 
 void Engine::DoPendingLoad() {
+    if (pendingAsync_ && waitForBackgroundLoads && !pendingAsync_->parsed_ && pendingAsync_->worker_.joinable()) {
+        pendingAsync_->worker_.join();
+    }
     if (pendingAsync_ && pendingAsync_->parsed_ && pendingAsync_->allowSceneActivation) {
         auto op = pendingAsync_;
         pendingAsync_.reset();
-        op->worker_.join();
+        if (op->worker_.joinable()) op->worker_.join();
         if (!op->error_.empty()) {
             loadError_ = op->error_;
             Log::Error(loadError_);

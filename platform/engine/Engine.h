@@ -49,6 +49,9 @@ public:
     std::function<void()> physicsStep;   // one fixed step of the physics world, contacts included
     std::function<void()> inputEvents;   // pointer and key events of this frame
     std::function<void()> render;        // drawing, after everything else
+    // Headless runs are reproducible: a background load's file is then always read by
+    // the end of the frame that asked for it, whatever the machine's speed.
+    bool waitForBackgroundLoads = false;
 
     GameObject* CreateObject(const std::string& name, Scene* scene = nullptr);
     GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);

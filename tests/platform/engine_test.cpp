@@ -487,6 +487,13 @@ TEST_F(EngineTest, BackgroundLoadReportsProgressAndActivatesWhenAllowed) {
     EXPECT_EQ(engine().activeScene().name(), "b");
     EXPECT_EQ(engine().activeScene().buildIndex(), 1);
     EXPECT_NE(GameObject::Find("InB"), nullptr);
+
+    // Headless runs wait for the file at the end of the asking frame, so they repeat exactly.
+    engine().waitForBackgroundLoads = true;
+    auto again = engine().LoadSceneAsync(0);
+    engine().RunFrames(1);
+    EXPECT_TRUE(again->isDone());
+    EXPECT_EQ(engine().activeScene().name(), "a");
 }
 
 TEST(LogTest, DebugLinesGoToTheFileAndCapturesButNotStderr) {
