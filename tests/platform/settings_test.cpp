@@ -587,14 +587,14 @@ void ExpectFloatsRoundTrip(const std::string& path) {
         SettingsStore store;
         ASSERT_TRUE(store.Open(path));
         for (size_t n = 0; n < values.size(); ++n) {
-            store.SetFloat("f" + std::to_string(n), values[n]);
+            store.SetFloat(std::string(1, 'f') + std::to_string(n), values[n]);
         }
         ASSERT_TRUE(store.Save());
     }
     SettingsStore store;
     ASSERT_TRUE(store.Open(path));
     for (size_t n = 0; n < values.size(); ++n) {
-        EXPECT_EQ(store.GetFloat("f" + std::to_string(n)), values[n]) << "index " << n;
+        EXPECT_EQ(store.GetFloat(std::string(1, 'f') + std::to_string(n)), values[n]) << "index " << n;
     }
 }
 
