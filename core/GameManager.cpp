@@ -115,7 +115,20 @@ void GameManager::Awake() {
 void GameManager::Start() {
     GameObject* baspos = GameObject::Find("baspos");
     if (!baspos || player) return;
-    player = GameObject::FindWithTag("Player");
+    // A level scene may hold a car of its own for playing it directly; a car carried over from
+    // the garage takes its place, so only one "Player" stands at the start point.
+    GameObject* carried = nullptr;
+    std::vector<GameObject*> tagged = GameObject::FindGameObjectsWithTag("Player");
+    for (GameObject* go : tagged) {
+        if (!carried && go->scene() && go->scene()->persistent()) carried = go;
+    }
+    if (carried) {
+        for (GameObject* go : tagged) {
+            // At once, before this scene's screens are registered: its leaving must not hide them.
+            if (go != carried && !(go->scene() && go->scene()->persistent())) DestroyImmediate(go);
+        }
+    }
+    player = carried ? carried : GameObject::FindWithTag("Player");
     if (!player) return;
     player->transform().setPosition(baspos->transform().position());
     player->transform().setRotation(baspos->transform().rotation());

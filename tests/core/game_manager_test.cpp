@@ -319,6 +319,7 @@ TEST_F(GameManagerTest, PlayerIsCarriedIntoTheLevelAndRemovedWhenTheGarageLoads)
         { "name": "Play", "components": [ { "type": "DontDestroyPlayer" } ] } ] })");
     WriteScene("level", R"({ "name": "level", "objects": [
         { "name": "GameManager", "components": [ { "type": "GameManager" } ] },
+        { "name": "StandIn", "tag": "Player", "position": [5, 0, 3] },
         { "name": "baspos", "position": [5, 0, 3] } ] })");
     Assets::SetRoot(dir_.string());
     SceneIndex::Reload();
@@ -338,6 +339,7 @@ TEST_F(GameManagerTest, PlayerIsCarriedIntoTheLevelAndRemovedWhenTheGarageLoads)
     ASSERT_EQ(Engine::Get().activeScene().name(), "level");
     ASSERT_TRUE(car->alive()) << "the car survives the level load";
     EXPECT_EQ(GameManager::GetPlayer(), car) << "the level's manager finds the car by its tag";
+    EXPECT_EQ(GameObject::Find("StandIn"), nullptr) << "the level's own car gives way to the carried one";
     EXPECT_NEAR(Vector3::Distance(car->transform().position(), Vector3(5, 0, 3)), 0, 1e-5f);
 
     Engine::Get().LoadScene(0);

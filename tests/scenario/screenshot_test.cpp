@@ -32,10 +32,10 @@ TEST(ScreenshotTest, GarageShowsGroundCarAndUIWhereTheLayoutPutsThem) {
         const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
         return Pixel{p[0], p[1], p[2]};
     };
-    Pixel sky = at(100, 100), ground = at(400, 600), car = at(520, 440), panel = at(1046, 30);
+    Pixel sky = at(100, 100), ground = at(400, 600), car = at(600, 395), panel = at(1046, 30);
     EXPECT_GT(sky.b, sky.r + 40) << "the camera's blue background above the horizon";
     EXPECT_LT(std::abs(ground.r - ground.b), 30) << "grey ground below it";
-    EXPECT_GT(car.g, car.r + 60) << "the green car in the middle";
+    EXPECT_GT(car.b, car.r + 60) << "the blue start car on the lift in the middle";
     EXPECT_LT(panel.b, sky.b - 60) << "the money panel 24 px in from the top right corner";
     Pixel outside = at(1030, 30);
     EXPECT_GT(outside.b, panel.b + 60) << "and not beyond its left edge";

@@ -1,0 +1,134 @@
+// A player's first session from the garage through the real program: pick the second car, paint
+// it, buy it a wheel, start the first level of the pack; then a second session with the same data.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+json Click(int frame, const std::string& path) { return {{"frame", frame}, {"click", path}}; }
+
+class GarageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tw-garage-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The settings file the program opens, made by another writer (the sqlite3 tool) with money in it.
+    void SeedMoney(int money) {
+        std::string sql = "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK(type IN "
+                          "('int','float','string')), value); INSERT INTO settings VALUES('money', 'int', " +
+                          std::to_string(money) + ");";
+        std::string cmd = "sqlite3 '" + (dir_ / "data" / "settings.db").string() + "' \"" + sql + "\"";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+
+    json Run(const std::vector<json>& script, int frames) {
+        fs::path steps = dir_ / "script.json";
+        std::ofstream(steps) << json(script).dump();
+        std::string cmd = std::string("ALSOFT_DRIVERS=null '") + TW_BINARY + "' --headless --data-dir '" +
+                          (dir_ / "data").string() + "' --script '" + steps.string() + "' --frames " +
+                          std::to_string(frames) + " --dump - 2>'" + (dir_ / "err.txt").string() + "'";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        int status = pclose(p);
+        std::stringstream err;
+        err << std::ifstream(dir_ / "err.txt").rdbuf();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err.str();
+        json dump = json::parse(out, nullptr, false);
+        EXPECT_FALSE(dump.is_discarded()) << err.str();
+        return dump.is_discarded() ? json::object() : dump;
+    }
+
+    static const json* Object(const json& dump, const std::string& path) {
+        for (const json& o : dump["objects"]) {
+            if (o["path"] == path) return &o;
+        }
+        return nullptr;
+    }
+    static bool Active(const json& dump, const std::string& path) {
+        const json* o = Object(dump, path);
+        return o && (*o)["active"].get<bool>();
+    }
+    static double Distance(const json& a, const json& b) {
+        double s = 0;
+        for (int i = 0; i < 3; ++i) s += (a[i].get<double>() - b[i].get<double>()) * (a[i].get<double>() - b[i].get<double>());
+        return std::sqrt(s);
+    }
+
+    fs::path dir_;
+};
+} // namespace
+
+TEST_F(GarageTest, ChosenPaintedCarWithBoughtWheelsDrivesIntoLevelOneAndIsKeptForNextTime) {
+    SeedMoney(50);
+    // The lift takes 1.8 s down and 1.8 s up again with the next car.
+    const std::vector<json> first = {
+        Click(10, "Canvas/ControlHelp/Done"),
+        Click(20, "Canvas/Main/NextCar"),
+        Click(250, "Canvas/Main/Paint"),
+        Click(270, "Canvas/PaintMenu/BodyPaint/Red"),
+        Click(280, "Canvas/PaintMenu/Back"),
+        Click(300, "Canvas/Main/Wheels"),
+        Click(320, "Canvas/WheelsMenu/WheelRow/Sport"),
+        Click(330, "Canvas/WheelsMenu/BuyPanel/Buy"),
+        Click(340, "Canvas/WheelsMenu/Back"),
+        Click(360, "Canvas/Main/Play"),
+        Click(380, "Canvas/LevelsMenu/Packs/Pack1"),
+        Click(400, "Canvas/LevelList/Scroll/Levels/Level1"),
+    };
+    json d = Run(first, 700);
+    ASSERT_TRUE(d.contains("settings"));
+    EXPECT_EQ(d["scene"]["name"], "pack1");
+    const json& s = d["settings"];
+    EXPECT_EQ(s.value("money", -1), 45) << "2 for the red paint, 3 for the sport wheels";
+    EXPECT_EQ(s.value("cRGBA(0.850, 0.120, 0.100, 1.000)", 0), 1) << "the red paint is owned";
+    EXPECT_EQ(s.value("Car__Color", ""), "0.85,0.12,0.10");
+    EXPECT_EQ(s.value("mwPoliceCar1", 0), 1) << "the sport wheels belong to the police car";
+    EXPECT_EQ(s.value("pwh", 0), 1);
+
+    const json* gm = Object(d, "GameManager");
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ((*gm)["fields"]["GameManager"]["player"]["ref"], "PoliceCar");
+    const json* car = Object(d, "PoliceCar");
+    const json* start = Object(d, "Levels/Level 1/baspos");
+    ASSERT_TRUE(car && start);
+    EXPECT_EQ((*car)["tag"], "Player");
+    EXPECT_LT(Distance((*car)["position"], (*start)["position"]), 0.2) << "the carried car settles at the start point";
+    EXPECT_EQ(Object(d, "Rescue"), nullptr) << "the level's own car gave way";
+    EXPECT_TRUE(Active(d, "PoliceCar/WheelFL/WheelSport"));
+    const json* body = Object(d, "PoliceCar/Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ((*body)["fields"]["MeshRenderer"]["materials"][0]["color"], json({0.85, 0.12, 0.1, 1})) << "painted red";
+    std::vector<std::string> screens = d["screens"];
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "carinput"), screens.end()) << d["screens"];
+
+    // Back in the garage with the same data: the purchases hold and the help guide is not shown again.
+    json again = Run({Click(10, "Canvas/Main/NextCar"), Click(250, "Canvas/Main/Wheels"),
+                      Click(270, "Canvas/WheelsMenu/WheelRow/Sport")},
+                     300);
+    ASSERT_TRUE(again.contains("settings"));
+    EXPECT_EQ(again["scene"]["name"], "garage");
+    EXPECT_EQ(again["settings"], s);
+    EXPECT_FALSE(Active(again, "Canvas/ControlHelp"));
+    EXPECT_TRUE(Active(again, "PoliceCar/WheelFL/WheelSport")) << "the fitted wheels are mounted again";
+    EXPECT_FALSE(Active(again, "Canvas/WheelsMenu/BuyPanel")) << "an owned wheel is not offered again";
+}
