@@ -7,6 +7,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/OnClickEvent.h"
 
@@ -59,15 +60,31 @@ void UIHelpGuide::nextguide() {
         Log::Error(where + " has no transform to highlight");
         return;
     }
-    if (highlight) highlight->setPosition(step.transform->position());
+    PlaceHighlight(*step.transform);
     step.transform->gameObject()->SetActive(true);
     step.transform->SetAsLastSibling();
+}
+
+void UIHelpGuide::PlaceHighlight(const tw::Transform& target) {
+    Transform* marker = highlight.get();
+    if (!marker) return;
+    // UI elements are laid out by their rect transforms: centre the marker on the element's rect.
+    auto* markerRect = marker->gameObject()->GetComponent<RectTransform>();
+    auto* targetRect = target.gameObject()->GetComponent<RectTransform>();
+    if (markerRect && targetRect) {
+        Rect to = targetRect->screenRect();
+        Rect from = markerRect->screenRect();
+        Vector2 shift(to.x + to.width / 2 - (from.x + from.width / 2), to.y + to.height / 2 - (from.y + from.height / 2));
+        markerRect->setScreenPosition(markerRect->screenPosition() + shift);
+        return;
+    }
+    marker->setPosition(target.position());
 }
 
 void UIHelpGuide::ShowClickStep(const guider& step) {
     Image* image = step.image.get();
     Transform& t = *image->transform();
-    if (highlight) highlight->setPosition(t.position());
+    PlaceHighlight(t);
     int sibling = t.GetSiblingIndex();
     // Drawn above the overlay, so the tap reaches the control itself.
     t.SetAsLastSibling();

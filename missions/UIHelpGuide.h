@@ -41,4 +41,5 @@ public:
 
 private:
     void ShowClickStep(const guider& step);
+    void PlaceHighlight(const tw::Transform& target);
 };

@@ -23,6 +23,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIEvents.h"
 #include "vehicles/FlyingCar.h"
@@ -229,7 +230,12 @@ TEST_F(TutorialTest, HelpGuideWalksItsStepsByButtonAndByTheTappedControl) {
     auto* guide = Find("Canvas/Guide")->GetComponent<UIHelpGuide>();
     GameObject* next = Find("Canvas/Guide/NextButton");
     auto says = [] { return Find("Canvas/Guide/Says")->GetComponent<Text>()->text; };
-    auto marker = [] { return Find("Canvas/Guide/Marker")->transform().position(); };
+    // Where a UI element sits on screen: the centre of its rect.
+    auto centre = [](const GameObject* go) {
+        tw::Rect r = go->GetComponent<RectTransform>()->screenRect();
+        return Vector2(r.x + r.width / 2, r.y + r.height / 2);
+    };
+    auto marker = [&] { return centre(Find("Canvas/Guide/Marker")); };
     Transform& speedo = Find("Canvas/Panel/Speedo")->transform();
     Transform& nitro = Find("Canvas/Controls/Nitro")->transform();
     EXPECT_EQ(Settings::GetInt("conrolhelp"), 1) << "stored as it starts showing";
@@ -239,7 +245,7 @@ TEST_F(TutorialTest, HelpGuideWalksItsStepsByButtonAndByTheTappedControl) {
     EXPECT_TRUE(next->activeSelf());
     EXPECT_TRUE(speedo.gameObject()->activeSelf()) << "the highlighted element is shown";
     EXPECT_EQ(speedo.GetSiblingIndex(), speedo.parent()->childCount() - 1);
-    EXPECT_LT(Vector3::Distance(marker(), speedo.position()), 1e-3f);
+    EXPECT_LT(Vector2::Distance(marker(), centre(speedo.gameObject())), 1e-3f);
 
     int nitroIndex = nitro.GetSiblingIndex();
     Click("Canvas/Guide/NextButton");
@@ -247,7 +253,7 @@ TEST_F(TutorialTest, HelpGuideWalksItsStepsByButtonAndByTheTappedControl) {
     EXPECT_EQ(says(), "Tap nitro");
     EXPECT_FALSE(next->activeSelf()) << "a tap step hides the next button";
     EXPECT_EQ(nitro.GetSiblingIndex(), nitro.parent()->childCount() - 1) << "drawn on top";
-    EXPECT_LT(Vector3::Distance(marker(), nitro.position()), 1e-3f);
+    EXPECT_LT(Vector2::Distance(marker(), centre(nitro.gameObject())), 1e-3f);
 
     Click("Canvas/Controls/Nitro");
     EXPECT_EQ(boosts, 1) << "the control still works";
