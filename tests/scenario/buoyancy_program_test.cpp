@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/scenario/Program.h"
+
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
@@ -46,20 +48,11 @@ protected:
     json Run(const std::string& scene, int frames, int& status, std::string& err) {
         fs::path file = dir_ / "pond.json";
         std::ofstream(file) << scene;
-        std::string errFile = (dir_ / "stderr.txt").string();
-        std::string cmd = std::string("ALSOFT_DRIVERS=null '") + TW_BINARY + "' --data-dir '" + (dir_ / "data").string() +
-                          "' --headless --scene '" + file.string() + "' --frames " + std::to_string(frames) +
-                          " --dump - 2>'" + errFile + "'";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        int st = pclose(p);
-        status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::ifstream e(errFile);
-        err.assign(std::istreambuf_iterator<char>(e), {});
-        return status == 0 ? json::parse(out) : json();
+        ProgramRun run = RunTiltwing("--data-dir '" + (dir_ / "data").string() + "' --headless --scene '" +
+                                         file.string() + "' --frames " + std::to_string(frames) + " --dump -", dir_);
+        status = run.status;
+        err = run.err;
+        return status == 0 ? json::parse(run.out) : json();
     }
     fs::path dir_;
 };

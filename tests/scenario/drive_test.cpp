@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/scenario/Program.h"
+
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
@@ -57,20 +59,12 @@ protected:
         fs::path scene = dir_ / "drive.json", steps = dir_ / "script.json";
         std::ofstream(scene) << scene_.dump();
         std::ofstream(steps) << json(script).dump();
-        std::string cmd = std::string("ALSOFT_DRIVERS=null '") + TW_BINARY + "' --headless --data-dir '" +
-                          (dir_ / "data").string() + "' --scene '" + scene.string() + "' --script '" + steps.string() +
-                          "' --frames " + std::to_string(frames) + " --dump - 2>'" + (dir_ / "err.txt").string() + "'";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        int status = pclose(p);
-        std::stringstream err;
-        err << std::ifstream(dir_ / "err.txt").rdbuf();
-        bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        EXPECT_TRUE(ok) << err.str();
-        json dump = json::parse(out, nullptr, false);
+        ProgramRun run = RunTiltwing("--headless --data-dir '" + (dir_ / "data").string() + "' --scene '" +
+                                         scene.string() + "' --script '" + steps.string() + "' --frames " +
+                                         std::to_string(frames) + " --dump -", dir_);
+        bool ok = run.status == 0;
+        EXPECT_TRUE(ok) << run.err;
+        json dump = run.Dump();
         if (!ok || dump.is_discarded()) return {};
         for (const json& o : dump["objects"]) {
             if (o["path"] == "Canvas/carinput/Speed") readout_ = o["fields"]["Text"]["text"];

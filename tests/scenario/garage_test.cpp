@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/scenario/Program.h"
+
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
@@ -41,20 +43,11 @@ protected:
     json Run(const std::vector<json>& script, int frames) {
         fs::path steps = dir_ / "script.json";
         std::ofstream(steps) << json(script).dump();
-        std::string cmd = std::string("ALSOFT_DRIVERS=null '") + TW_BINARY + "' --headless --data-dir '" +
-                          (dir_ / "data").string() + "' --script '" + steps.string() + "' --frames " +
-                          std::to_string(frames) + " --dump - 2>'" + (dir_ / "err.txt").string() + "'";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        int status = pclose(p);
-        std::stringstream err;
-        err << std::ifstream(dir_ / "err.txt").rdbuf();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err.str();
-        json dump = json::parse(out, nullptr, false);
-        EXPECT_FALSE(dump.is_discarded()) << err.str();
+        ProgramRun run = RunTiltwing("--headless --data-dir '" + (dir_ / "data").string() + "' --script '" +
+                                         steps.string() + "' --frames " + std::to_string(frames) + " --dump -", dir_);
+        EXPECT_EQ(run.status, 0) << run.err;
+        json dump = run.Dump();
+        EXPECT_FALSE(dump.is_discarded()) << run.err;
         return dump.is_discarded() ? json::object() : dump;
     }
 

@@ -1,61 +1,16 @@
 // Runs the tiltwing program headless, as a player's scripted session would.
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "tests/scenario/Program.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-namespace {
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tw-program-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        fs::path p = dir_ / name;
-        std::ofstream(p) << text;
-        return p.string();
-    }
-
-    Result Tiltwing(const std::string& args) {
-        std::string errFile = (dir_ / "stderr.txt").string();
-        std::string cmd = std::string("ALSOFT_DRIVERS=null '") + TW_BINARY + "' --data-dir '" + (dir_ / "data").string() +
-                          "' " + args + " 2>'" + errFile + "'";
-        Result r;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::ifstream e(errFile);
-        std::stringstream ss;
-        ss << e.rdbuf();
-        r.err = ss.str();
-        return r;
-    }
-    fs::path dir_;
-};
-} // namespace
+using ProgramTest = ScenarioTest;
 
 TEST_F(ProgramTest, HeadlessGarageDumpsObjectsAndSettings) {
-    Result r = Tiltwing("--headless --frames 120 --dump -");
+    ProgramRun r = Tiltwing("--headless --frames 120 --dump -");
     ASSERT_EQ(r.status, 0) << r.err;
     json d = json::parse(r.out);
     EXPECT_EQ(d["scene"]["index"], 0);
@@ -82,7 +37,7 @@ TEST_F(ProgramTest, PauseByScriptStopsTimeAndASecondCallResumes) {
     };
     for (const Case& c : cases) {
         std::string script = Write("script.json", c.script);
-        Result r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
+        ProgramRun r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
         ASSERT_EQ(r.status, 0) << r.err;
         json d = json::parse(r.out);
         EXPECT_EQ(d["timeScale"].get<double>(), c.timeScale) << c.script;
@@ -106,7 +61,7 @@ TEST_F(ProgramTest, BadSceneFilesExitWithStatusTwoAndOneLine) {
     for (const Case& c : cases) {
         std::string scene = Write("bad.json", std::string(R"({ "name": "bad", "objects": [ { "name": "Root",
             "children": [ { "name": "Manager", "components": )") + c.components + " } ] } ] }");
-        Result r = Tiltwing("--headless --frames 5 --scene '" + scene + "'");
+        ProgramRun r = Tiltwing("--headless --frames 5 --scene '" + scene + "'");
         EXPECT_EQ(r.status, 2) << c.what;
         std::string line = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
         EXPECT_NE(line.find(scene), std::string::npos) << c.what << ": " << r.err;
@@ -126,13 +81,13 @@ TEST_F(ProgramTest, BadScriptsAndOptionsExitWithStatusTwo) {
     };
     for (const std::string& s : scripts) {
         std::string script = Write("script.json", s);
-        Result r = Tiltwing("--headless --frames 5 --script '" + script + "'");
+        ProgramRun r = Tiltwing("--headless --frames 5 --script '" + script + "'");
         EXPECT_EQ(r.status, 2) << s;
         EXPECT_NE(r.err.find(script), std::string::npos) << s << ": " << r.err;
     }
     EXPECT_EQ(Tiltwing("--headless --frames nope").status, 2);
     EXPECT_EQ(Tiltwing("--headless --scene 99 --frames 1").status, 2);
-    Result help = Tiltwing("--help");
+    ProgramRun help = Tiltwing("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* opt : {"--headless", "--scene", "--frames", "--seconds", "--data-dir", "--script", "--dump", "--log"}) {
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
@@ -141,7 +96,7 @@ TEST_F(ProgramTest, BadScriptsAndOptionsExitWithStatusTwo) {
 
 TEST_F(ProgramTest, BackKeyInTheGarageOpensExit) {
     std::string script = Write("script.json", R"([ { "frame": 30, "key": "back" } ])");
-    Result r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
+    ProgramRun r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
     ASSERT_EQ(r.status, 0) << r.err;
     json d = json::parse(r.out);
     EXPECT_NE(std::find(d["screens"].begin(), d["screens"].end(), "exit"), d["screens"].end()) << d["screens"];
