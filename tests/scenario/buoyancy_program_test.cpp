@@ -1,9 +1,7 @@
 // Runs the tiltwing program headless on a pond scene and reads where its floating bodies ended up.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -1,12 +1,9 @@
 // Scripted drives of the "drive" scene through the real program: the numbers a player feels.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,15 +1,12 @@
 // A player's first session from the garage through the real program: pick the second car, paint
 // it, buy it a wheel, start the first level of the pack; then a second session with the same data.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,12 +1,9 @@
 // Scripted play-throughs of the first level pack through the real program, as a player would
 // finish each level. The mission panel holds the game for its first 180 frames.
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
