@@ -32,6 +32,26 @@ void FrameWithObjects(benchmark::State& state) {
 }
 BENCHMARK(FrameWithObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Destroying many objects in one frame (wrecks, debris, a scene unload) stays linear.
+void DestroyInOneFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Reset();
+        std::vector<GameObject*> objects;
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            GameObject* go = GameObject::Create("o");
+            go->AddComponent<Spinner>();
+            objects.push_back(go);
+        }
+        Engine::Get().RunFrames(1);
+        state.ResumeTiming();
+        for (GameObject* go : objects) Destroy(go);
+        Engine::Get().Frame(1.0 / 60.0);
+    }
+    Engine::Reset();
+}
+BENCHMARK(DestroyInOneFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void LoadGarage(benchmark::State& state) {
     Log::SetQuiet(true);
     Engine::Reset();

@@ -385,31 +385,43 @@ void Engine::Reparented(GameObject& go) {
     }
 }
 
-void Engine::Free(GameObject* go) {
-    // Hooks first, for the whole tree, while every object still exists.
-    std::vector<GameObject*> tree;
+void Engine::Free(const std::vector<GameObject*>& roots) {
+    // Hooks first, for every tree, while every object still exists.
+    std::vector<GameObject*> all;
     std::function<void(GameObject*)> collect = [&](GameObject* g) {
-        tree.push_back(g);
+        all.push_back(g);
         for (Transform* child : g->transform_->children_) collect(child->gameObject());
     };
-    collect(go);
-    for (GameObject* g : tree) {
+    for (GameObject* root : roots) collect(root);
+    for (GameObject* g : all) {
         for (auto& c : g->components_) DisableComponent(c.get());
     }
-    for (GameObject* g : tree) {
+    for (GameObject* g : all) {
         for (auto& c : g->components_) {
             if (c->awoken_) c->OnDestroy();
         }
         StopRoutinesOfTree(*g);
     }
-    for (GameObject* g : tree) {
-        for (auto& c : g->components_) Forget(c.get());
+    // One pass over the frame lists for the whole batch: destroying many objects stays linear.
+    std::unordered_set<Component*> comps;
+    for (GameObject* g : all) {
+        for (auto& c : g->components_) comps.insert(c.get());
     }
-    go->transform_->SetParentRaw(nullptr);
-    go->scene_->RemoveRoot(go);
-    Scene& scene = *go->scene_;
-    std::unordered_set<GameObject*> gone(tree.begin(), tree.end());
-    std::erase_if(scene.owned_, [&](auto& p) { return gone.count(p.get()) > 0; });
+    std::replace_if(order_.begin(), order_.end(), [&](Component* c) { return comps.count(c) > 0; }, nullptr);
+    std::erase_if(startQueue_, [&](Component* c) { return comps.count(c) > 0; });
+    orderHasHoles_ = true;
+    std::unordered_set<GameObject*> gone(all.begin(), all.end());
+    std::unordered_set<Scene*> scenes;
+    for (GameObject* root : roots) {
+        if (root->transform_->parent_) {
+            root->transform_->SetParentRaw(nullptr);
+        }
+        scenes.insert(root->scene_);
+    }
+    for (Scene* scene : scenes) {
+        std::erase_if(scene->roots_, [&](GameObject* g) { return gone.count(g) > 0; });
+        std::erase_if(scene->owned_, [&](auto& p) { return gone.count(p.get()) > 0; });
+    }
 }
 
 // ---- the frame ----
@@ -572,13 +584,15 @@ void Engine::EndOfFrame() {
         objects.swap(doomed_);
         // Children destroyed with their parent are freed with it.
         std::unordered_set<GameObject*> set(objects.begin(), objects.end());
+        std::vector<GameObject*> roots;
         for (GameObject* go : objects) {
             bool ancestorDoomed = false;
             for (Transform* p = go->transform_->parent_; p; p = p->parent_) {
                 if (set.count(p->gameObject())) ancestorDoomed = true;
             }
-            if (!ancestorDoomed) Free(go);
+            if (!ancestorDoomed) roots.push_back(go);
         }
+        Free(roots);
     }
     if (orderHasHoles_) {
         std::erase(order_, nullptr);
@@ -659,7 +673,7 @@ void Engine::UnloadScene(Scene& scene) {
     std::erase_if(doomedComponents_, [&](Component* c) { return c->gameObject_->scene_ == &scene; });
     std::vector<GameObject*> roots = scene.roots_;
     for (GameObject* go : roots) KillTree(*go);
-    for (GameObject* go : roots) Free(go);
+    Free(roots);
     for (GameObject* t : scene.templates_) KillTree(*t);
     scene.templates_.clear();
     scene.owned_.clear();

@@ -124,7 +124,7 @@ private:
     void StepInvokes();
     void EndOfFrame();
     void KillTree(GameObject& go);
-    void Free(GameObject* go);
+    void Free(const std::vector<GameObject*>& roots);
     void FreeComponent(Component* c);
     void Forget(Component* c);
     void Reparented(GameObject& go);
