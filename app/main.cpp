@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -161,6 +162,11 @@ int main(int argc, char** argv) {
         }
         engine.Frame(dt);
         AudioDevice::Update(dt);
+        if (!headless) {
+            // No faster than 120 frames a second: a menu should not spin a core at full speed.
+            auto frameEnd = last + std::chrono::microseconds(1000000 / 120);
+            if (Clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
+        }
         if (!engine.loadError().empty()) {
             std::cerr << "tiltwing: " << engine.loadError() << "\n";
             exitCode = 2;
