@@ -464,7 +464,8 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::Contacts() {
-    std::map<PairKey, PairState> now;
+    std::unordered_map<PairKey, PairState, PairHash> now;
+    now.reserve(pairs_.size() + 16);
     btDispatcher* d = world_->getDispatcher();
     auto velocityOf = [this](const btCollisionObject* o) {
         Rigidbody* rb = BodyOf(o);
@@ -511,13 +512,24 @@ void PhysicsWorld::Contacts() {
         };
         if (asleep(p.a) && asleep(p.b)) now.emplace(key, p);
     }
-    std::vector<std::pair<PairState, Phase>> events;
-    for (const auto& [key, p] : now) events.emplace_back(p, pairs_.count(key) ? Phase::Stay : Phase::Enter);
+    struct Event {
+        PairKey key;
+        PairState pair; // a copy: hooks may drop pairs while events are delivered
+        Phase phase;
+    };
+    std::vector<Event> events;
+    events.reserve(now.size());
+    for (const auto& [key, p] : now) events.push_back({key, p, pairs_.count(key) ? Phase::Stay : Phase::Enter});
     for (const auto& [key, p] : pairs_) {
-        if (!now.count(key)) events.emplace_back(p, Phase::Exit);
+        if (!now.count(key)) events.push_back({key, p, Phase::Exit});
     }
     pairs_ = std::move(now);
-    for (const auto& [p, phase] : events) Deliver(p, phase);
+    // Enters and stays first, then exits, each in the order of the colliders' ids, whatever the hash order.
+    std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
+        bool xe = x.phase == Phase::Exit, ye = y.phase == Phase::Exit;
+        return xe != ye ? ye : x.key < y.key;
+    });
+    for (const Event& e : events) Deliver(e.pair, e.phase);
 }
 
 void PhysicsWorld::Deliver(const PairState& p, Phase phase) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Vector.h"
@@ -87,6 +88,9 @@ private:
         Vector3 relativeVelocity;           // (m/s) b's minus a's
     };
     using PairKey = std::pair<uint64_t, uint64_t>;
+    struct PairHash {
+        size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second); }
+    };
     enum class Phase { Enter, Stay, Exit };
     void Deliver(const PairState& p, Phase phase);
 
@@ -99,7 +103,7 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> dirtyColliders_;
-    std::map<PairKey, PairState> pairs_;
+    std::unordered_map<PairKey, PairState, PairHash> pairs_;
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
     bool writingPoses_ = false;
     bool bodiesSorted_ = true;
