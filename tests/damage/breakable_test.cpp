@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFolder.h"
+
 #include "core/AssetManager.h"
 #include "damage/BreakListener.h"
 #include "damage/Breakable.h"
@@ -46,20 +48,15 @@ protected:
         Engine::Reset();
         AssetManager::clips.clear();
         ASSERT_TRUE(AudioDevice::Open(true));
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tw-breakable-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
         Engine::Reset();
         AssetManager::clips.clear();
         AudioDevice::Close();
-        std::filesystem::remove_all(dir_);
     }
     // The sound catalogue, a ground plane and `objects` (comma-led); started.
     void Load(const std::string& objects) {
-        std::filesystem::path p = dir_ / "scene.json";
+        std::filesystem::path p = dir_.path() / "scene.json";
         std::ofstream(p) << R"({ "name": "yard", "objects": [
             { "name": "Assets", "components": [ { "type": "AssetManager", "audioclips": [
                 { "name": "Crack", "mold": ["Crack"] } ] } ] },
@@ -78,7 +75,7 @@ protected:
                 { "name": "Lamp", "position": [0, 0.75, 0], "components": [ { "type": "BoxCollider", "size": [0.5, 0.5, 0.5] },
                   { "type": "DestroyCollision" } ] } ] })");
     }
-    std::filesystem::path dir_;
+    TestFolder dir_{"breakable"};
 };
 } // namespace
 

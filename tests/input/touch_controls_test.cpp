@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/UIBuild.h"
+
 #include "input/CrossAxis.h"
 #include "input/CrossInput.h"
 #include "input/Direksiyon.h"
@@ -88,18 +90,6 @@ protected:
         auto* canvas = go->AddComponent<Canvas>();
         canvas->referenceResolution = reference;
         canvas->matchWidthOrHeight = 0;
-        return go;
-    }
-    static GameObject* MakeBox(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pivot, Vector2 pos,
-                               Vector2 size) {
-        GameObject* go = GameObject::Create(name);
-        go->transform().SetParent(&parent->transform(), false);
-        auto* rt = go->AddComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = anchor;
-        rt->pivot = pivot;
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
-        go->AddComponent<Image>();
         return go;
     }
     // A wheel with its pivot at its centre, under `parent`.

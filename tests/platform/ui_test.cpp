@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/UIBuild.h"
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
 #include "platform/ui/Button.h"
@@ -68,19 +70,6 @@ protected:
         GameObject* go = GameObject::Create(name);
         go->AddComponent<RectTransform>();
         go->AddComponent<Canvas>()->sortingOrder = order;
-        return go;
-    }
-    // A rect with an Image, anchored at one point of its parent.
-    static GameObject* MakeBox(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pivot, Vector2 pos,
-                               Vector2 size) {
-        GameObject* go = GameObject::Create(name);
-        go->transform().SetParent(&parent->transform(), false);
-        auto* rt = go->AddComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = anchor;
-        rt->pivot = pivot;
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
-        go->AddComponent<Image>();
         return go;
     }
     // A box measured from the canvas's bottom left, pivot at its bottom left.

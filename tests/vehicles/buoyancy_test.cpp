@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFolder.h"
+
 #include "core/AssetManager.h"
 #include "core/GameManager.h"
 #include "damage/Breakable.h"
@@ -65,22 +67,17 @@ protected:
         AssetManager::clips.clear();
         Buoyancy::pplay = 0;
         ASSERT_TRUE(AudioDevice::Open(true));
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tw-buoyancy-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
         Engine::Reset();
         AssetManager::clips.clear();
         AudioDevice::Close();
-        std::filesystem::remove_all(dir_);
     }
     // Loads a scene of the sound catalogue, the water at `water` (m) and `objects` (JSON, comma-led).
     void Load(const std::string& objects, float water = 0, const std::string& name = "pond") {
         std::string waterObject = std::isnan(water) ? std::string() : R"(, { "name": "Water", "components": [
             { "type": "WaterLevel", "level": )" + std::to_string(water) + " } ] }";
-        std::filesystem::path p = dir_ / (name + ".json");
+        std::filesystem::path p = dir_.path() / (name + ".json");
         std::ofstream(p) << R"({ "name": ")" << name << R"(", "objects": [
             { "name": "Assets", "components": [ { "type": "AssetManager", "audioclips": [
                 { "name": "Crack", "mold": ["Crack"] }, { "name": "Splash", "mold": ["Splash"] } ] } ] })"
@@ -102,7 +99,7 @@ protected:
     static Buoyancy* Float(const std::string& name) { return Find(name)->GetComponent<Buoyancy>(); }
     static void Seconds(float s) { Engine::Get().RunFrames(static_cast<int>(std::lround(s * 60))); }
 
-    std::filesystem::path dir_;
+    TestFolder dir_{"buoyancy"};
 };
 } // namespace
 
