@@ -56,7 +56,17 @@ bool CrossInput::GetButtonDown(const std::string& v) {
     return b.frame != Button::never && Time::frameCount() == b.frame + 1;
 }
 
-void CrossInput::Start() { DontDestroyOnLoad(gameObject()); }
+void CrossInput::Start() {
+    // Level scenes carry one for playing them straight away; coming from the garage, the one
+    // already kept across loads does the work, and keeping this one too would add one per load.
+    for (CrossInput* other : Engine::Get().FindObjectsOfType<CrossInput>(true)) {
+        if (other != this && other->gameObject()->scene() && other->gameObject()->scene()->persistent()) {
+            Destroy(this);
+            return;
+        }
+    }
+    DontDestroyOnLoad(gameObject());
+}
 
 void CrossInput::OnSceneLoaded(const Scene&) {
     for (auto& [name, value] : axis) value = 0.0f;
