@@ -1,6 +1,8 @@
 #include "core/GameGUI.h"
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/Transform.h"
 
 using namespace tw;
 
@@ -70,5 +72,17 @@ std::shared_ptr<GUIVal> GameGUI::GetVal(const std::string& key) {
 }
 
 void GameGUI::Clear() { values().clear(); }
+
+void GameGUI::ForgetOwnedBy(const GameObject& root) {
+    auto under = [&root](const std::shared_ptr<Handle>& owner) {
+        auto* c = owner ? dynamic_cast<Component*>(owner->object) : nullptr;
+        GameObject* go = c ? c->gameObject() : nullptr;
+        return go && go->transform().IsChildOf(&root.transform());
+    };
+    for (auto& [key, entry] : values()) {
+        if (under(entry->obj.owner)) entry->obj = {};
+        std::erase_if(entry->objparam, [&](const auto& h) { return under(h.owner); });
+    }
+}
 
 TW_COMPONENT(GameGUI, Behaviour)

@@ -53,4 +53,7 @@ public:
     static std::shared_ptr<GUIVal> GetVal(const std::string& key);
     // Drops every entry; none of their handlers are called.
     static void Clear();
+    // Drops the getters and handlers of the components of `root` and its children (a vehicle
+    // put aside while another one plays); their entries stay for others.
+    static void ForgetOwnedBy(const tw::GameObject& root);
 };

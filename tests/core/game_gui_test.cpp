@@ -75,6 +75,30 @@ TEST_F(GameGUITest, HandlersAndGettersOfGoneComponentsAreSkipped) {
     EXPECT_TRUE(GameGUI::Get("speed").isNull()) << "a getter whose component is gone gives nothing";
 }
 
+TEST_F(GameGUITest, ForgettingAVehicleDropsItsWholeTreeAndNothingElse) {
+    GameObject* car = GameObject::Create("Car");
+    GameObject* nitroPart = GameObject::Create("Nitro");
+    nitroPart->transform().SetParent(&car->transform());
+    auto* body = car->AddComponent<Owner>();
+    auto* nitro = nitroPart->AddComponent<Owner>();
+    auto* other = GameObject::Create("Other")->AddComponent<Owner>();
+    std::vector<std::string> ran;
+    GameGUI::RegisterPAdd("setwings", [&](const Args&) { ran.push_back("car"); }, body);
+    GameGUI::RegisterPAdd("setwings", [&](const Args&) { ran.push_back("other"); }, other);
+    GameGUI::RegisterPAdd("nitro", [&](const Args&) { ran.push_back("nitro"); }, nitro);
+    GameGUI::Register("speed", [] { return Value(7); }, body);
+    GameGUI::Register("pause", [] { return Value(1); });
+    GameGUI::ForgetOwnedBy(*car);
+    GameGUI::Call("setwings", {true});
+    GameGUI::Call("nitro", {true});
+    EXPECT_EQ(ran, std::vector<std::string>{"other"});
+    EXPECT_TRUE(GameGUI::Get("speed").isNull());
+    EXPECT_EQ(GameGUI::Get("pause").AsInt(), 1) << "an entry with no owner stays";
+    GameGUI::RegisterPAdd("nitro", [&](const Args&) { ran.push_back("nitro again"); }, nitro);
+    GameGUI::Call("nitro", {true});
+    EXPECT_EQ(ran.back(), "nitro again") << "the vehicle can register again later";
+}
+
 TEST_F(GameGUITest, HandlersThatRegisterOrClearDuringCallDoNotDisturbIt) {
     std::vector<std::string> ran;
     GameGUI::RegisterPAdd("x", [&](const Args&) {

@@ -28,11 +28,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // The settings file the program opens, made by another writer (the sqlite3 tool) with money in it.
-    void SeedMoney(int money) {
+    // The settings file the program opens, made by another writer (the sqlite3 tool) with these ints in it.
+    void Seed(const std::vector<std::pair<std::string, int>>& ints) {
         std::string sql = "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK(type IN "
-                          "('int','float','string')), value); INSERT INTO settings VALUES('money', 'int', " +
-                          std::to_string(money) + ");";
+                          "('int','float','string')), value);";
+        for (const auto& [key, value] : ints) {
+            sql += " INSERT INTO settings VALUES('" + key + "', 'int', " + std::to_string(value) + ");";
+        }
         std::string cmd = "sqlite3 '" + (dir_ / "data" / "settings.db").string() + "' \"" + sql + "\"";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
@@ -69,7 +71,7 @@ protected:
 } // namespace
 
 TEST_F(GarageTest, ChosenPaintedCarWithBoughtWheelsDrivesIntoLevelOneAndIsKeptForNextTime) {
-    SeedMoney(50);
+    Seed({{"money", 50}});
     // The lift takes 1.8 s down and 1.8 s up again with the next car.
     const std::vector<json> first = {
         Click(10, "Canvas/ControlHelp/Done"),
@@ -103,7 +105,7 @@ TEST_F(GarageTest, ChosenPaintedCarWithBoughtWheelsDrivesIntoLevelOneAndIsKeptFo
     ASSERT_TRUE(car && start);
     EXPECT_EQ((*car)["tag"], "Player");
     EXPECT_LT(Distance((*car)["position"], (*start)["position"]), 0.2) << "the carried car settles at the start point";
-    EXPECT_EQ(Object(d, "Rescue"), nullptr) << "the level's own car gave way";
+    EXPECT_EQ(Object(d, "PackCar"), nullptr) << "the level's own car gave way";
     EXPECT_TRUE(Active(d, "PoliceCar/WheelFL/WheelSport"));
     const json* body = Object(d, "PoliceCar/Body");
     ASSERT_NE(body, nullptr);
@@ -121,4 +123,40 @@ TEST_F(GarageTest, ChosenPaintedCarWithBoughtWheelsDrivesIntoLevelOneAndIsKeptFo
     EXPECT_FALSE(Active(again, "Canvas/ControlHelp"));
     EXPECT_TRUE(Active(again, "PoliceCar/WheelFL/WheelSport")) << "the fitted wheels are mounted again";
     EXPECT_FALSE(Active(again, "Canvas/WheelsMenu/BuyPanel")) << "an owned wheel is not offered again";
+}
+
+TEST_F(GarageTest, RescueLevelHandsOverItsCarrierAndTheGarageCarDrivesTheNextLevel) {
+    Seed({{"lvl7", 1}});
+    // The level starts at about frame 70; its panel holds the game for 180 frames.
+    std::vector<json> script = {
+        Click(10, "Canvas/ControlHelp/Done"),
+        Click(20, "Canvas/Main/Play"),
+        Click(40, "Canvas/LevelsMenu/Packs/Pack1"),
+        Click(60, "Canvas/LevelList/Scroll/Levels/Level7"),
+        {{"frame", 300}, {"axis", "Vertical"}, {"value", 1}},
+    };
+    json d = Run(script, 600);
+    ASSERT_TRUE(d.contains("settings"));
+    std::vector<std::string> screens = d["screens"];
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "levelcomplete"), screens.end()) << d["screens"];
+    EXPECT_EQ(d["settings"].value("lvl8", 0), 1);
+    const json* gm = Object(d, "GameManager");
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ((*gm)["fields"]["GameManager"]["player"]["ref"], "Levels/Level 7/Rescue");
+    EXPECT_FALSE(Active(d, "BaseCar")) << "the garage car waits while the carrier plays";
+    EXPECT_NE(Object(d, "Levels/Level 7/Drop/Person"), nullptr) << "the person rode on the carrier to the pad";
+
+    script.push_back(Click(600, "Canvas/levelcomplete/Next"));
+    json next = Run(script, 640);
+    ASSERT_TRUE(next.contains("settings"));
+    const json* gm2 = Object(next, "GameManager");
+    ASSERT_NE(gm2, nullptr);
+    EXPECT_EQ((*gm2)["fields"]["GameManager"]["player"]["ref"], "BaseCar");
+    EXPECT_EQ((*Object(next, "Levels"))["fields"]["LevelManager"]["level"], 8);
+    ASSERT_TRUE(Active(next, "BaseCar"));
+    EXPECT_EQ((*Object(next, "BaseCar"))["tag"], "Player");
+    EXPECT_LT(Distance((*Object(next, "BaseCar"))["position"], (*Object(next, "Levels/Level 8/baspos"))["position"]), 0.2);
+    int inputs = 0;
+    for (const json& o : next["objects"]) inputs += o["fields"].contains("CrossInput");
+    EXPECT_EQ(inputs, 1) << "one input blackboard however many scenes were loaded";
 }

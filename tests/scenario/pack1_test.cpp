@@ -154,3 +154,14 @@ TEST_F(Pack1Test, NextPlaysTheNextLevelAndAgainTheSameOne) {
         EXPECT_NEAR(d["timeScale"].get<double>(), 0, 1e-9) << "the new run starts with the mission panel";
     }
 }
+
+TEST_F(Pack1Test, NextAfterTheLastLevelReturnsToTheGarage) {
+    const Play& last = Plays().back();
+    std::vector<json> script = last.script;
+    script.push_back(Click(last.frames, "Canvas/levelcomplete/Next"));
+    json d = Run(last.level, script, last.frames + 10);
+    ASSERT_TRUE(d.contains("settings"));
+    EXPECT_EQ(d["scene"]["name"], "garage");
+    EXPECT_EQ(d["settings"].value("lvl11", 0), 1) << "the pack's end is stored like any completion";
+    EXPECT_EQ(Object(d, "Levels"), nullptr);
+}

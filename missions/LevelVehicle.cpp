@@ -1,0 +1,43 @@
+#include "missions/LevelVehicle.h"
+
+#include "core/GameGUI.h"
+#include "core/GameManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/Transform.h"
+#include "platform/log/Log.h"
+
+using namespace tw;
+
+TW_COMPONENT(LevelVehicle, Behaviour)
+
+void LevelVehicle::Start() {
+    GameObject* v = vehicle.get();
+    if (!v) {
+        Log::Error("LevelVehicle on \"" + gameObject()->path() + "\": field \"vehicle\" names no object; the level "
+                   "is played with the current vehicle");
+        return;
+    }
+    GameObject* current = GameManager::GetPlayer();
+    if (current && current != v) {
+        // Its actions would still move it while it stands aside; it registers them again when
+        // the next scene has loaded.
+        GameGUI::ForgetOwnedBy(*current);
+        current->SetActive(false);
+        parked_ = current;
+    }
+    if (GameObject* baspos = GameObject::Find("baspos")) {
+        v->transform().setPosition(baspos->transform().position());
+        v->transform().setRotation(baspos->transform().rotation());
+    }
+    v->tag = "Player";
+    // Activated after the other one went: its controls screen and readouts are the ones left.
+    v->SetActive(true);
+    GameManager::SetPlayer(v, false);
+}
+
+void LevelVehicle::OnDestroy() {
+    GameObject* p = parked_.get();
+    if (p && !Engine::Get().quitRequested()) p->SetActive(true);
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Reflection.h"
+
+// A level played with a vehicle of its own rather than the one carried in from the garage (the
+// rescue level's carrier, which its task knows by name). The carried vehicle is put aside,
+// inactive and deaf to the named actions, until the level's scene goes; then it is back for the
+// next level or the garage.
+class LevelVehicle : public tw::Behaviour {
+public:
+    static void Reflect(tw::FieldList<LevelVehicle>& f) { f.Field("vehicle", &LevelVehicle::vehicle); }
+
+    tw::Ref<tw::GameObject> vehicle; // the level's vehicle, inactive in the scene file
+
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    tw::Ref<tw::GameObject> parked_;
+};
