@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,10 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create; // empty for abstract types
     std::function<void*(Component*)> self;               // the component as its own type
     bool named = false; // registered under a name that scene files may use
+    // Whether the type (or a base below Component) overrides the collision or the trigger
+    // hooks: contacts are not dressed up for objects that nobody listens on.
+    bool collisionHooks = true;
+    bool triggerHooks = true;
 
     explicit TypeInfo(std::type_index t) : type(t) {}
 
@@ -52,6 +57,34 @@ struct TypeInfo {
     void ForEachField(const Component& c, const std::function<void(const FieldInfo&, const void*)>& fn) const;
 };
 
+class Component;
+
+// The class that declares the member a pointer to member points into.
+template <class>
+struct MemberOwner;
+template <class F, class C>
+struct MemberOwner<F C::*> {
+    using type = C;
+};
+// A hook that cannot be named from here (not public) counts as overridden.
+#define TW_OVERRIDES(hook)                                                                  \
+    [] {                                                                                    \
+        if constexpr (requires { &T::hook; })                                               \
+            return !std::is_same_v<typename MemberOwner<decltype(&T::hook)>::type, Component>; \
+        else                                                                                \
+            return true;                                                                    \
+    }()
+template <class T>
+struct Listens {
+    static constexpr bool collision() {
+        return TW_OVERRIDES(OnCollisionEnter) || TW_OVERRIDES(OnCollisionStay) || TW_OVERRIDES(OnCollisionExit);
+    }
+    static constexpr bool trigger() {
+        return TW_OVERRIDES(OnTriggerEnter) || TW_OVERRIDES(OnTriggerStay) || TW_OVERRIDES(OnTriggerExit);
+    }
+};
+#undef TW_OVERRIDES
+
 class TypeRegistry {
 public:
     template <class T>
@@ -65,6 +98,8 @@ public:
             if (info.name.empty()) {
                 info.name = info.type.name();
             }
+            info.collisionHooks = Listens<T>::collision();
+            info.triggerHooks = Listens<T>::trigger();
         }
         return info;
     }

@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -69,12 +70,36 @@ int Depth(const Transform* t) {
     return d;
 }
 
+bool Listens(const Component& c, bool trigger) {
+    return trigger ? c.type().triggerHooks : c.type().collisionHooks;
+}
+
+bool AnyListens(const GameObject* go, bool trigger) {
+    if (!go || !go->alive() || !go->activeInHierarchy()) return false;
+    for (const auto& c : go->components()) {
+        if (Listens(*c, trigger)) return true;
+    }
+    return false;
+}
+
+// Calls `hook` on the components of `go` that take contact (or trigger) hooks, as they were
+// when the call began: hooks may add or remove components.
 template <class Hook>
-void Send(GameObject* go, Hook hook) {
+void Send(GameObject* go, bool trigger, Hook hook) {
     if (!go || !go->alive() || !go->activeInHierarchy()) return;
-    std::vector<Component*> comps;
-    for (const auto& c : go->components()) comps.push_back(c.get());
-    for (Component* c : comps) {
+    constexpr size_t Few = 16;
+    std::array<Component*, Few> few;
+    std::vector<Component*> more;
+    size_t n = 0;
+    for (const auto& c : go->components()) {
+        if (!Listens(*c, trigger)) continue;
+        if (n < Few) few[n++] = c.get();
+        else more.push_back(c.get());
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (few[i]->alive()) hook(*few[i]);
+    }
+    for (Component* c : more) {
         if (c->alive()) hook(*c);
     }
 }
@@ -287,7 +312,7 @@ void PhysicsWorld::DetachCollider(Collider* c) {
 }
 
 void PhysicsWorld::DropPairsOf(const Collider* c) {
-    std::erase_if(pairs_, [c](const auto& kv) { return kv.second.a == c || kv.second.b == c; });
+    std::erase_if(pairs_, [c](const PairState& p) { return p.a == c || p.b == c; });
 }
 
 void PhysicsWorld::AttachCollider(Collider* c) {
@@ -464,8 +489,8 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::Contacts() {
-    std::unordered_map<PairKey, PairState, PairHash> now;
-    now.reserve(pairs_.size() + 16);
+    // Every touching point of the step, then grouped by collider pair; manifold order within a pair.
+    touches_.clear();
     btDispatcher* d = world_->getDispatcher();
     auto velocityOf = [this](const btCollisionObject* o) {
         Rigidbody* rb = BodyOf(o);
@@ -490,73 +515,99 @@ void PhysicsWorld::Contacts() {
                 std::swap(pa, pb);
                 std::swap(va, vb);
             }
-            PairKey key{a->instanceId(), b->instanceId()};
-            auto [it, added] = now.try_emplace(key);
-            PairState& p = it->second;
-            if (added) {
-                p.a = a;
-                p.b = b;
-                p.trigger = a->isTrigger || b->isTrigger;
-                p.relativeVelocity = vb - va;
-            }
-            p.contacts.push_back({(pa + pb) * 0.5f, normal, pt.getDistance(), a, b});
-            p.impulseOnA += normal * pt.getAppliedImpulse();
+            touches_.push_back({{a->instanceId(), b->instanceId()}, static_cast<uint32_t>(touches_.size()), a, b,
+                                {(pa + pb) * 0.5f, normal, pt.getDistance(), a, b}, pt.getAppliedImpulse(), vb - va});
         }
     }
+    std::sort(touches_.begin(), touches_.end(),
+              [](const Touch& x, const Touch& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
+
+    std::swap(pairs_, lastPairs_);
+    std::swap(points_, lastPoints_);
+    pairs_.clear();
+    points_.clear();
+    for (size_t i = 0; i < touches_.size();) {
+        const Touch& t = touches_[i];
+        PairState p;
+        p.key = t.key;
+        p.a = t.a;
+        p.b = t.b;
+        p.trigger = t.a->isTrigger || t.b->isTrigger;
+        p.relativeVelocity = t.relativeVelocity;
+        p.first = static_cast<uint32_t>(points_.size());
+        for (; i < touches_.size() && touches_[i].key == p.key; ++i) {
+            points_.push_back(touches_[i].point);
+            p.impulseOnA += touches_[i].point.normal * touches_[i].impulse;
+        }
+        p.count = static_cast<uint32_t>(points_.size()) - p.first;
+        pairs_.push_back(p);
+    }
     // A pair whose objects both sleep is not refreshed by Bullet, yet it still touches.
-    for (const auto& [key, p] : pairs_) {
-        if (now.count(key)) continue;
-        auto asleep = [](const Collider* c) {
-            const btCollisionObject* o = c->object_ ? c->object_.get() : (c->body_ ? c->body_->body_.get() : nullptr);
-            return o && !o->isActive();
-        };
-        if (asleep(p.a) && asleep(p.b)) now.emplace(key, p);
-    }
-    struct Event {
-        PairKey key;
-        PairState pair; // a copy: hooks may drop pairs while events are delivered
-        Phase phase;
+    auto asleep = [](const Collider* c) {
+        const btCollisionObject* o = c->object_ ? c->object_.get() : (c->body_ ? c->body_->body_.get() : nullptr);
+        return o && !o->isActive();
     };
-    std::vector<Event> events;
-    events.reserve(now.size());
-    for (const auto& [key, p] : now) events.push_back({key, p, pairs_.count(key) ? Phase::Stay : Phase::Enter});
-    for (const auto& [key, p] : pairs_) {
-        if (!now.count(key)) events.push_back({key, p, Phase::Exit});
+    auto byKey = [](const PairState& x, const PairState& y) { return x.key < y.key; };
+    size_t fresh = pairs_.size();
+    for (const PairState& old : lastPairs_) {
+        if (std::binary_search(pairs_.begin(), pairs_.begin() + static_cast<std::ptrdiff_t>(fresh), old, byKey)) continue;
+        if (!asleep(old.a) || !asleep(old.b)) continue;
+        PairState kept = old;
+        kept.first = static_cast<uint32_t>(points_.size());
+        points_.insert(points_.end(), lastPoints_.begin() + old.first, lastPoints_.begin() + old.first + old.count);
+        pairs_.push_back(kept);
     }
-    pairs_ = std::move(now);
-    // Enters and stays first, then exits, each in the order of the colliders' ids, whatever the hash order.
-    std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
-        bool xe = x.phase == Phase::Exit, ye = y.phase == Phase::Exit;
-        return xe != ye ? ye : x.key < y.key;
-    });
-    for (const Event& e : events) Deliver(e.pair, e.phase);
+    if (pairs_.size() != fresh) std::inplace_merge(pairs_.begin(), pairs_.begin() + static_cast<std::ptrdiff_t>(fresh), pairs_.end(), byKey);
+
+    // Enters and stays first, then exits, each in the order of the colliders' ids.
+    events_.clear();
+    size_t j = 0;
+    for (const PairState& p : pairs_) {
+        while (j < lastPairs_.size() && lastPairs_[j].key < p.key) ++j;
+        bool stays = j < lastPairs_.size() && lastPairs_[j].key == p.key;
+        events_.push_back({p, stays ? Phase::Stay : Phase::Enter});
+    }
+    size_t k = 0;
+    for (const PairState& old : lastPairs_) {
+        while (k < pairs_.size() && pairs_[k].key < old.key) ++k;
+        if (k < pairs_.size() && pairs_[k].key == old.key) continue;
+        events_.push_back({old, Phase::Exit});
+    }
+    // Hooks may drop pairs from pairs_ but never touch the point lists or these events.
+    for (const Event& e : events_) Deliver(e.pair, e.phase, e.phase == Phase::Exit ? lastPoints_ : points_);
 }
 
-void PhysicsWorld::Deliver(const PairState& p, Phase phase) {
+void PhysicsWorld::Deliver(const PairState& p, Phase phase, const std::vector<ContactPoint>& points) {
     // Hooks may destroy either side: check before each call.
     if (!p.a->alive() || !p.b->alive()) return;
+    // The collider's object, then its body's object when that is another one.
     auto targets = [](Collider* c) {
-        std::vector<GameObject*> out{c->gameObject()};
-        if (c->body_ && c->body_->gameObject() != c->gameObject()) out.push_back(c->body_->gameObject());
+        std::array<GameObject*, 2> out{c->gameObject(), nullptr};
+        if (c->body_ && c->body_->gameObject() != c->gameObject()) out[1] = c->body_->gameObject();
         return out;
     };
-    if (p.trigger) {
+    std::array<GameObject*, 2> ta = targets(p.a), tb = targets(p.b);
+    bool trigger = p.trigger;
+    auto anyListens = [trigger](const std::array<GameObject*, 2>& t) {
+        return AnyListens(t[0], trigger) || AnyListens(t[1], trigger);
+    };
+    if (!anyListens(ta) && !anyListens(tb)) return;
+    if (trigger) {
         auto send = [phase](GameObject* go, Collider& other) {
-            Send(go, [&](Component& comp) {
+            Send(go, true, [&](Component& comp) {
                 if (!other.alive()) return;
                 if (phase == Phase::Enter) comp.OnTriggerEnter(other);
                 else if (phase == Phase::Stay) comp.OnTriggerStay(other);
                 else comp.OnTriggerExit(other);
             });
         };
-        for (GameObject* go : targets(p.a)) send(go, *p.b);
+        for (GameObject* go : ta) send(go, *p.b);
         if (!p.a->alive() || !p.b->alive()) return;
-        for (GameObject* go : targets(p.b)) send(go, *p.a);
+        for (GameObject* go : tb) send(go, *p.a);
         return;
     }
-    auto view = [&p](bool fromA) {
+    auto view = [&p, &points](bool fromA) {
         Collision c;
-        Collider* self = fromA ? p.a : p.b;
         Collider* other = fromA ? p.b : p.a;
         c.collider = other;
         c.rigidbody = other->body_;
@@ -564,24 +615,28 @@ void PhysicsWorld::Deliver(const PairState& p, Phase phase) {
         c.transform = other->transform();
         c.impulse = fromA ? p.impulseOnA : -p.impulseOnA;
         c.relativeVelocity = fromA ? p.relativeVelocity : -p.relativeVelocity;
-        for (const ContactPoint& cp : p.contacts) {
-            c.contacts.push_back({cp.point, fromA ? cp.normal : -cp.normal, cp.separation, self, other});
+        c.contacts.reserve(p.count);
+        for (uint32_t i = p.first; i < p.first + p.count; ++i) {
+            const ContactPoint& cp = points[i];
+            c.contacts.push_back({cp.point, fromA ? cp.normal : -cp.normal, cp.separation, fromA ? p.a : p.b, other});
         }
-        (void)self;
         return c;
     };
-    auto send = [phase](GameObject* go, const Collision& c) {
-        Send(go, [&](Component& comp) {
-            if (phase == Phase::Enter) comp.OnCollisionEnter(c);
-            else if (phase == Phase::Stay) comp.OnCollisionStay(c);
-            else comp.OnCollisionExit(c);
-        });
+    // Each side's view is made for the first component that takes it.
+    auto send = [phase, &view](const std::array<GameObject*, 2>& targets, bool fromA) {
+        std::optional<Collision> c;
+        for (GameObject* go : targets) {
+            Send(go, false, [&](Component& comp) {
+                if (!c) c = view(fromA);
+                if (phase == Phase::Enter) comp.OnCollisionEnter(*c);
+                else if (phase == Phase::Stay) comp.OnCollisionStay(*c);
+                else comp.OnCollisionExit(*c);
+            });
+        }
     };
-    Collision fromA = view(true);
-    for (GameObject* go : targets(p.a)) send(go, fromA);
+    send(ta, true);
     if (!p.a->alive() || !p.b->alive()) return;
-    Collision fromB = view(false);
-    for (GameObject* go : targets(p.b)) send(go, fromB);
+    send(tb, false);
 }
 
 } // namespace tw

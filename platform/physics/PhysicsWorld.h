@@ -79,20 +79,18 @@ private:
     void DropPairsOf(const Collider* c);
     void RefreshLayers(int a, int b);
 
+    using PairKey = std::pair<uint64_t, uint64_t>; // the colliders' ids, lower first
     struct PairState {
+        PairKey key;
         Collider* a = nullptr;
         Collider* b = nullptr;
         bool trigger = false;
-        std::vector<ContactPoint> contacts; // seen from a
-        Vector3 impulseOnA;                 // (N·s)
-        Vector3 relativeVelocity;           // (m/s) b's minus a's
-    };
-    using PairKey = std::pair<uint64_t, uint64_t>;
-    struct PairHash {
-        size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second); }
+        uint32_t first = 0, count = 0; // its contact points, seen from a, in the step's point list
+        Vector3 impulseOnA;            // (N·s)
+        Vector3 relativeVelocity;      // (m/s) b's minus a's
     };
     enum class Phase { Enter, Stay, Exit };
-    void Deliver(const PairState& p, Phase phase);
+    void Deliver(const PairState& p, Phase phase, const std::vector<ContactPoint>& points);
 
     std::unique_ptr<btCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -103,7 +101,25 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> dirtyColliders_;
-    std::unordered_map<PairKey, PairState, PairHash> pairs_;
+    // The pairs touching after the last step, by key, and their points; the step before's are
+    // kept beside them while its exits are delivered. All reused from step to step.
+    std::vector<PairState> pairs_, lastPairs_;
+    std::vector<ContactPoint> points_, lastPoints_;
+    struct Touch {
+        PairKey key;
+        uint32_t order;
+        Collider* a;
+        Collider* b;
+        ContactPoint point;
+        float impulse;
+        Vector3 relativeVelocity;
+    };
+    std::vector<Touch> touches_;
+    struct Event {
+        PairState pair; // a copy: hooks may drop pairs while events are delivered
+        Phase phase;
+    };
+    std::vector<Event> events_;
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
     bool writingPoses_ = false;
     bool bodiesSorted_ = true;

@@ -221,6 +221,44 @@ TEST_F(PhysicsTest, CollisionCarriesContactsImpulseAndRelativeVelocity) {
 }
 
 namespace {
+class OnlyTriggers : public Behaviour {
+public:
+    int enter = 0;
+    void OnTriggerEnter(Collider&) override { ++enter; }
+};
+class InheritsHooks : public Contacts {};
+class PrivateHook : public Behaviour {
+public:
+    int enter = 0;
+
+private:
+    void OnCollisionEnter(const Collision&) override { ++enter; }
+};
+class Deaf : public Behaviour {};
+} // namespace
+
+TEST_F(PhysicsTest, ContactHooksReachOverridesInBasesAndPrivateOnes) {
+    EXPECT_FALSE(TypeRegistry::Of<Deaf>().collisionHooks);
+    EXPECT_FALSE(TypeRegistry::Of<Deaf>().triggerHooks);
+    EXPECT_FALSE(TypeRegistry::Of<OnlyTriggers>().collisionHooks);
+    EXPECT_TRUE(TypeRegistry::Of<OnlyTriggers>().triggerHooks);
+    EXPECT_TRUE(TypeRegistry::Of<InheritsHooks>().collisionHooks);
+    EXPECT_TRUE(TypeRegistry::Of<PrivateHook>().collisionHooks) << "a hook it cannot see counts as taken";
+
+    Ground();
+    GameObject* ball = Ball("Ball", {0, 1, 0})->gameObject();
+    ball->AddComponent<Deaf>();
+    auto* inherits = ball->AddComponent<InheritsHooks>();
+    auto* hidden = ball->AddComponent<PrivateHook>();
+    auto* triggers = ball->AddComponent<OnlyTriggers>();
+    Steps(50);
+    EXPECT_EQ(inherits->enter, 1);
+    EXPECT_GT(inherits->stay, 10);
+    EXPECT_EQ(hidden->enter, 1);
+    EXPECT_EQ(triggers->enter, 0);
+}
+
+namespace {
 struct Car {
     Rigidbody* body;
     std::vector<WheelCollider*> wheels;
