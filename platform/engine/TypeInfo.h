@@ -43,6 +43,8 @@ struct TypeInfo {
     // hooks: contacts are not dressed up for objects that nobody listens on.
     bool collisionHooks = true;
     bool triggerHooks = true;
+    // The pointer hooks it overrides: bit 0 down, 1 up, 2 click, 3 begin drag, 4 drag, 5 end drag.
+    unsigned pointerHooks = 63;
 
     explicit TypeInfo(std::type_index t) : type(t) {}
 
@@ -82,6 +84,11 @@ struct Listens {
     static constexpr bool trigger() {
         return TW_OVERRIDES(OnTriggerEnter) || TW_OVERRIDES(OnTriggerStay) || TW_OVERRIDES(OnTriggerExit);
     }
+    static constexpr unsigned pointer() {
+        return (TW_OVERRIDES(OnPointerDown) ? 1u : 0u) | (TW_OVERRIDES(OnPointerUp) ? 2u : 0u) |
+               (TW_OVERRIDES(OnPointerClick) ? 4u : 0u) | (TW_OVERRIDES(OnBeginDrag) ? 8u : 0u) |
+               (TW_OVERRIDES(OnDrag) ? 16u : 0u) | (TW_OVERRIDES(OnEndDrag) ? 32u : 0u);
+    }
 };
 #undef TW_OVERRIDES
 
@@ -100,6 +107,7 @@ public:
             }
             info.collisionHooks = Listens<T>::collision();
             info.triggerHooks = Listens<T>::trigger();
+            info.pointerHooks = Listens<T>::pointer();
         }
         return info;
     }

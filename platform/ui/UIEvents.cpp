@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/TypeInfo.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -43,7 +44,8 @@ bool IsPassive(const Component& c) { return dynamic_cast<const RectTransform*>(&
 unsigned Claims(const Component& c) {
     if (!c.alive() || !c.isActiveAndEnabled() || IsPassive(c)) return 0;
     if (const auto* ui = dynamic_cast<const UIBehaviour*>(&c)) return ui->pointerEvents();
-    return PointerMask::All;
+    // Other components take the events whose hooks they override.
+    return c.type().pointerHooks;
 }
 
 bool Handles(const GameObject& go, unsigned mask) {

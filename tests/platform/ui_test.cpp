@@ -44,6 +44,9 @@ public:
     PointerEvent last;
 };
 
+// A game component with no pointer hooks (a localiser on a label, say).
+class Silent : public Behaviour {};
+
 // Takes a message from a scene-file event call.
 class Receiver : public Behaviour {
 public:
@@ -170,9 +173,10 @@ TEST_F(UITest, ClickReachesTopMostButtonOnly) {
     GameObject* canvas = MakeCanvas("Low", 0);
     MakeButton(canvas, "A", {100, 100, 200, 100});
     GameObject* b = MakeButton(canvas, "B", {200, 100, 200, 100}); // later sibling: on top of A
-    // A label on B that pointers hit bubbles to B.
+    // A label on B that pointers hit bubbles to B, also with a game component of its own.
     GameObject* label = MakeAt(b, "label", {0, 0, 50, 50});
     label->GetComponent<Image>()->color = Color::clear();
+    label->AddComponent<Silent>();
     GameObject* top = MakeCanvas("High", 5);
     MakeButton(top, "C", {600, 100, 100, 100});
     // Made later but sorted below: its button never covers C.
