@@ -55,8 +55,8 @@ struct Filter : btOverlapFilterCallback {
         if (!world->LayersCollide(o0->getUserIndex(), o1->getUserIndex())) return false;
         bool t0 = o0->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
         bool t1 = o1->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        if (t0 && t1) return false;
-        // Static triggers and static colliders never meet: something must move.
+        // Static triggers and static colliders never meet: something must move. Two triggers
+        // meet when one of them rides on a body (a carried load entering a zone).
         Rigidbody* b0 = world->BodyOf(o0);
         Rigidbody* b1 = world->BodyOf(o1);
         if (b0 == b1) return !b0 && !(t0 || t1); // a body never meets its own triggers

@@ -197,6 +197,32 @@ TEST_F(PhysicsTest, BodyPassingThroughTriggerCountsEnterStayExit) {
     EXPECT_NEAR(rb->velocity().x, 5, 1e-4) << "a trigger does not push";
 }
 
+TEST_F(PhysicsTest, TwoTriggersMeetOnlyWhenOneRidesOnABody) {
+    auto zone = [](const std::string& name, const Vector3& at) {
+        GameObject* go = GameObject::Create(name);
+        go->transform().setPosition(at);
+        auto* box = go->AddComponent<BoxCollider>();
+        box->size = {2, 2, 2};
+        box->isTrigger = true;
+        return go->AddComponent<Contacts>();
+    };
+    Contacts* still = zone("Zone", {0, 0, 0});
+    Contacts* overlapping = zone("Overlapping", {0.5f, 0, 0});
+    // A load riding on a ball: a trigger on a child of the body.
+    Rigidbody* rb = Ball("Ball", {-5, 0, 0}, false);
+    GameObject* load = GameObject::Create("Load");
+    load->transform().SetParent(rb->transform());
+    load->transform().setLocalPosition({0, 0, 0});
+    load->AddComponent<SphereCollider>()->isTrigger = true;
+    Contacts* loadSide = load->AddComponent<Contacts>();
+    rb->setVelocity({5, 0, 0});
+    Steps(100);
+    EXPECT_EQ(still->triggerEnter, 2) << "the ball, then the load (or the other way round)";
+    EXPECT_EQ(loadSide->triggerEnter, 2) << "both zones";
+    EXPECT_EQ(loadSide->triggerExit, 2);
+    EXPECT_EQ(overlapping->triggerEnter, 2) << "not the other still zone";
+}
+
 TEST_F(PhysicsTest, CollisionCarriesContactsImpulseAndRelativeVelocity) {
     GameObject* ground = Ground();
     Contacts* groundSide = ground->AddComponent<Contacts>();
