@@ -62,6 +62,14 @@ void GameManager::SetPlayer(GameObject* g, bool destroyold) {
     PlayerChanged.Invoke(g);
 }
 
+bool GameManager::MoveToStart(GameObject& g) {
+    GameObject* baspos = GameObject::Find("baspos");
+    if (!baspos) return false;
+    g.transform().setPosition(baspos->transform().position());
+    g.transform().setRotation(baspos->transform().rotation());
+    return true;
+}
+
 void GameManager::TogglePause() {
     if (instance) instance->pause();
 }
@@ -113,25 +121,21 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-    GameObject* baspos = GameObject::Find("baspos");
-    if (!baspos || player) return;
+    if (player || !GameObject::Find("baspos")) return;
     // A level scene may hold a car of its own for playing it directly; a car carried over from
     // the garage takes its place, so only one "Player" stands at the start point.
-    GameObject* carried = nullptr;
+    auto carriedOver = [](const GameObject* go) { return go->scene() && go->scene()->persistent(); };
     std::vector<GameObject*> tagged = GameObject::FindGameObjectsWithTag("Player");
-    for (GameObject* go : tagged) {
-        if (!carried && go->scene() && go->scene()->persistent()) carried = go;
-    }
+    auto found = std::find_if(tagged.begin(), tagged.end(), carriedOver);
+    GameObject* carried = found == tagged.end() ? nullptr : *found;
     if (carried) {
         for (GameObject* go : tagged) {
             // At once, before this scene's screens are registered: its leaving must not hide them.
-            if (go != carried && !(go->scene() && go->scene()->persistent())) DestroyImmediate(go);
+            if (!carriedOver(go)) DestroyImmediate(go);
         }
     }
     player = carried ? carried : GameObject::FindWithTag("Player");
-    if (!player) return;
-    player->transform().setPosition(baspos->transform().position());
-    player->transform().setRotation(baspos->transform().rotation());
+    if (player) MoveToStart(*player);
 }
 
 void GameManager::Update() { NavigationManager::HandleBackKey(starter); }

@@ -50,6 +50,8 @@ public:
     // Nothing when the scene has no manager.
     static tw::GameObject* GetPlayer();
     static void SetPlayer(tw::GameObject* g, bool destroyold);
+    // Puts `g` on the level's start point "baspos"; false when the scene has none.
+    static bool MoveToStart(tw::GameObject& g);
     // Toggles pause; the argument array is ignored.
     void pause(const tw::Args& obj = {});
     // Toggles the pause of the current manager, if there is one.

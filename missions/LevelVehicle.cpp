@@ -27,10 +27,7 @@ void LevelVehicle::Start() {
         current->SetActive(false);
         parked_ = current;
     }
-    if (GameObject* baspos = GameObject::Find("baspos")) {
-        v->transform().setPosition(baspos->transform().position());
-        v->transform().setRotation(baspos->transform().rotation());
-    }
+    GameManager::MoveToStart(*v);
     v->tag = "Player";
     // Activated after the other one went: its controls screen and readouts are the ones left.
     v->SetActive(true);

@@ -87,19 +87,11 @@ bool AnyListens(const GameObject* go, bool trigger) {
 template <class Hook>
 void Send(GameObject* go, bool trigger, Hook hook) {
     if (!go || !go->alive() || !go->activeInHierarchy()) return;
-    constexpr size_t Few = 16;
-    std::array<Component*, Few> few;
-    std::vector<Component*> more;
-    size_t n = 0;
+    std::vector<Component*> comps;
     for (const auto& c : go->components()) {
-        if (!Listens(*c, trigger)) continue;
-        if (n < Few) few[n++] = c.get();
-        else more.push_back(c.get());
+        if (Listens(*c, trigger)) comps.push_back(c.get());
     }
-    for (size_t i = 0; i < n; ++i) {
-        if (few[i]->alive()) hook(*few[i]);
-    }
-    for (Component* c : more) {
+    for (Component* c : comps) {
         if (c->alive()) hook(*c);
     }
 }
@@ -515,7 +507,7 @@ void PhysicsWorld::Contacts() {
                 std::swap(pa, pb);
                 std::swap(va, vb);
             }
-            touches_.push_back({{a->instanceId(), b->instanceId()}, static_cast<uint32_t>(touches_.size()), a, b,
+            touches_.push_back({{a->instanceId(), b->instanceId()}, static_cast<uint32_t>(touches_.size()),
                                 {(pa + pb) * 0.5f, normal, pt.getDistance(), a, b}, pt.getAppliedImpulse(), vb - va});
         }
     }
@@ -530,9 +522,9 @@ void PhysicsWorld::Contacts() {
         const Touch& t = touches_[i];
         PairState p;
         p.key = t.key;
-        p.a = t.a;
-        p.b = t.b;
-        p.trigger = t.a->isTrigger || t.b->isTrigger;
+        p.a = t.point.thisCollider;
+        p.b = t.point.otherCollider;
+        p.trigger = p.a->isTrigger || p.b->isTrigger;
         p.relativeVelocity = t.relativeVelocity;
         p.first = static_cast<uint32_t>(points_.size());
         for (; i < touches_.size() && touches_[i].key == p.key; ++i) {

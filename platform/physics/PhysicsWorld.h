@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Vector.h"
@@ -108,9 +107,8 @@ private:
     struct Touch {
         PairKey key;
         uint32_t order;
-        Collider* a;
-        Collider* b;
-        ContactPoint point;
+        ContactPoint point; // seen from the pair's first collider
+
         float impulse;
         Vector3 relativeVelocity;
     };
