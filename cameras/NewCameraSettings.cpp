@@ -13,8 +13,7 @@ std::optional<NewCameraSettings::CameraSetting> NewCameraSettings::GetCam() {
 std::optional<NewCameraSettings::CameraSetting> NewCameraSettings::NextCam() {
     if (settings.empty()) return std::nullopt;
     currindex += 1;
-    if (currindex < 0 || currindex >= static_cast<int>(settings.size())) currindex = 0;
-    return settings[static_cast<size_t>(currindex)];
+    return GetCam();
 }
 
 void NewCameraSettings::Start() {

@@ -33,23 +33,24 @@ std::unordered_map<std::string, std::shared_ptr<GUIVal>>& GameGUI::values() {
     return table;
 }
 
-void GameGUI::Register(const std::string& key, GUIVal::val getter, const Object* owner) {
+GUIVal& GameGUI::Slot(const std::string& key) {
     auto& slot = values()[key];
     if (!slot) slot = std::make_shared<GUIVal>();
-    slot->SetObj(std::move(getter), owner);
+    return *slot;
+}
+
+void GameGUI::Register(const std::string& key, GUIVal::val getter, const Object* owner) {
+    Slot(key).SetObj(std::move(getter), owner);
 }
 
 void GameGUI::RegisterP(const std::string& key, GUIVal::valwithparam handler, const Object* owner) {
-    auto& slot = values()[key];
-    if (!slot) slot = std::make_shared<GUIVal>();
-    slot->objparam.clear();
-    slot->objparam.push_back({std::move(handler), OwnerHandle(owner)});
+    GUIVal& slot = Slot(key);
+    slot.objparam.clear();
+    slot.objparam.push_back({std::move(handler), OwnerHandle(owner)});
 }
 
 void GameGUI::RegisterPAdd(const std::string& key, GUIVal::valwithparam handler, const Object* owner) {
-    auto& slot = values()[key];
-    if (!slot) slot = std::make_shared<GUIVal>();
-    slot->objparam.push_back({std::move(handler), OwnerHandle(owner)});
+    Slot(key).objparam.push_back({std::move(handler), OwnerHandle(owner)});
 }
 
 void GameGUI::Call(const std::string& key, const Args& param) {

@@ -23,8 +23,6 @@ public:
     tw::Value GetValue() const;
     // Runs every handler in the order added, skipping those whose owner is gone.
     void Invoke(const tw::Args& args) const;
-    bool hasHandler() const { return !objparam.empty(); }
-    bool hasGetter() const { return static_cast<bool>(obj.fn); }
 
 private:
     friend class GameGUI;
@@ -56,4 +54,8 @@ public:
     // Drops the getters and handlers of the components of `root` and its children (a vehicle
     // put aside while another one plays); their entries stay for others.
     static void ForgetOwnedBy(const tw::GameObject& root);
+
+private:
+    // The entry under `key`, made empty when there is none.
+    static GUIVal& Slot(const std::string& key);
 };

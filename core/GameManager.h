@@ -25,7 +25,6 @@ public:
         // Drops every callback of `owner`.
         void Unsubscribe(const tw::Object* owner);
         void Invoke(tw::GameObject* Player);
-        size_t size() const { return subscribers_.size(); }
 
     private:
         struct Subscriber {

@@ -2,7 +2,6 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Reflection.h"
-#include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 
 using namespace tw;
@@ -19,12 +18,8 @@ void UnscaledTimeParticle::OnEnable() {
     if (!ps) return;
     ps->Play();
     ps->setEnableEmission(true);
-    // A zero step takes the clock over at once, so the system's own Update does not step it too.
-    ps->Simulate(0, true, false);
-}
-
-void UnscaledTimeParticle::Update() {
-    if (ParticleSystem* ps = particleSystem.get()) ps->Simulate(Time::unscaledDeltaTime(), true, false);
+    // The systems step themselves on real time, children included.
+    for (ParticleSystem* s : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) s->useUnscaledTime = true;
 }
 
 void UnscaledTimeParticle::DisableEmit() {

@@ -10,7 +10,6 @@ public:
 
     void Awake() override;
     void OnEnable() override;
-    void Update() override;
 
     // Switches emission off; particles already out live their lives.
     void DisableEmit();

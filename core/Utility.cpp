@@ -50,16 +50,7 @@ void Utility::DisableChild(tw::Transform& t) {
 }
 
 bool Utility::IsMoldGhost(tw::Transform& This) {
-    // A root's probe goes to the root's own scene: a lone object kept across loads is no ghost.
-    tw::Transform* parent = This.parent();
-    tw::Scene* scene = parent ? nullptr : This.gameObject()->scene();
-    tw::GameObject* probe = tw::Engine::Get().CreateObject("IsMoldGhost probe", scene);
-    if (parent) probe->transform().SetParent(parent);
-    int index = This.GetSiblingIndex();
-    This.SetSiblingIndex(INT_MAX);
-    bool ghost = This.GetSiblingIndex() == 0;
-    if (!ghost) This.SetSiblingIndex(index);
-    tw::DestroyImmediate(probe);
-    // A template's children can be reordered among themselves, but are templates all the same.
-    return ghost || This.gameObject()->isTemplate();
+    // What cannot be reordered among its siblings is exactly what belongs to a template (children
+    // included): the engine knows that without a probe.
+    return This.gameObject()->isTemplate();
 }

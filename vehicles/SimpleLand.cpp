@@ -106,20 +106,20 @@ void SimpleLand::Update() {
     int player = Layers::NameToLayer("Player");
     playermask = player < 0 ? Layers::AllLayers : ~(1 << player);
     float sideways = rigidbody ? Vector3::Dot(rigidbody->velocity(), transform()->right()) : 0.0f;
+    float steer = SteerAngle(h, esp, speed, sideways);
     for (Wheel& w : wheels) {
-        if (w.Steer && w.collider) w.collider->steerAngle = SteerAngle(h, esp, speed, sideways);
+        if (w.Steer && w.collider) w.collider->steerAngle = steer;
         UpdateWheel(w);
     }
     float dt = Time::deltaTime();
     if (skid) skid->setVolume(Mathf::Lerp(skid->volume(), 2 * skidvol, 5 * dt));
     if (engine) {
-        float s = std::abs(speed / 25);
         int g = GearAt(speed);
         if (g != lgear && g <= 7 && shiftgear && Time::time() - lshift > 0.3f) {
             AssetManager::PlayClip(shiftgear, engine->transform()->position(), 1);
             lshift = Time::time();
         }
-        engine->setPitch(std::fmod(s, g * 0.5f) / static_cast<float>(g) + 1);
+        engine->setPitch(EnginePitch(speed));
         lgear = g;
     }
 }
