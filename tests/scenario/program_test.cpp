@@ -94,10 +94,23 @@ TEST_F(ProgramTest, BadScriptsAndOptionsExitWithStatusTwo) {
     }
 }
 
-TEST_F(ProgramTest, BackKeyInTheGarageOpensExit) {
-    std::string script = Write("script.json", R"([ { "frame": 30, "key": "back" } ])");
-    ProgramRun r = Tiltwing("--headless --frames 40 --script '" + script + "' --dump -");
-    ASSERT_EQ(r.status, 0) << r.err;
-    json d = json::parse(r.out);
-    EXPECT_NE(std::find(d["screens"].begin(), d["screens"].end(), "exit"), d["screens"].end()) << d["screens"];
+TEST_F(ProgramTest, BackKeyInTheGarageAsksBeforeQuitting) {
+    struct Case {
+        const char* answer; // clicked on the question, or none
+        int frame;          // the dump's frame: the program ends at once on YES
+        bool asking;        // "exit" still shown
+    };
+    for (const Case& c : std::vector<Case>{{nullptr, 60, true}, {"No", 60, false}, {"Yes", 35, true}}) {
+        std::string steps = R"([ { "frame": 30, "key": "back" })";
+        if (c.answer) steps += std::string(R"(, { "frame": 35, "click": "Canvas/exit/)") + c.answer + R"(" })";
+        std::string script = Write("script.json", steps + " ]");
+        ProgramRun r = Tiltwing("--headless --frames 60 --script '" + script + "' --dump -");
+        ASSERT_EQ(r.status, 0) << r.err;
+        json d = json::parse(r.out);
+        std::string answer = c.answer ? c.answer : "none";
+        EXPECT_EQ(d["frame"], c.frame) << answer;
+        auto screens = d["screens"];
+        EXPECT_EQ(std::find(screens.begin(), screens.end(), "exit") != screens.end(), c.asking) << answer << screens;
+        EXPECT_NE(std::find(screens.begin(), screens.end(), "Main"), screens.end()) << answer << screens;
+    }
 }
