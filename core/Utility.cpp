@@ -1,11 +1,11 @@
 #include "core/Utility.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
 
 namespace {
