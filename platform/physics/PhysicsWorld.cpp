@@ -53,14 +53,10 @@ struct Filter : btOverlapFilterCallback {
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
         if (!world->LayersCollide(o0->getUserIndex(), o1->getUserIndex())) return false;
-        bool t0 = o0->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        bool t1 = o1->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        // Static triggers and static colliders never meet: something must move. Two triggers
-        // meet when one of them rides on a body (a carried load entering a zone).
-        Rigidbody* b0 = world->BodyOf(o0);
-        Rigidbody* b1 = world->BodyOf(o1);
-        if (b0 == b1) return !b0 && !(t0 || t1); // a body never meets its own triggers
-        return true;
+        // Static colliders and triggers never meet one another: something must move. A body never
+        // meets its own triggers. Two triggers meet when one rides on a body (a carried load
+        // entering a zone).
+        return world->BodyOf(o0) != world->BodyOf(o1);
     }
 };
 

@@ -197,15 +197,17 @@ TEST_F(PhysicsTest, BodyPassingThroughTriggerCountsEnterStayExit) {
     EXPECT_NEAR(rb->velocity().x, 5, 1e-4) << "a trigger does not push";
 }
 
-TEST_F(PhysicsTest, TwoTriggersMeetOnlyWhenOneRidesOnABody) {
-    auto zone = [](const std::string& name, const Vector3& at) {
+TEST_F(PhysicsTest, StillCollidersNeverMeetAndTwoTriggersOnlyWhenOneRidesOnABody) {
+    auto zone = [](const std::string& name, const Vector3& at, bool trigger = true) {
         GameObject* go = GameObject::Create(name);
         go->transform().setPosition(at);
         auto* box = go->AddComponent<BoxCollider>();
         box->size = {2, 2, 2};
-        box->isTrigger = true;
+        box->isTrigger = trigger;
         return go->AddComponent<Contacts>();
     };
+    Contacts* wall = zone("Wall", {20, 0, 0}, false);
+    Contacts* overlappingWall = zone("OverlappingWall", {20.5f, 0, 0}, false);
     Contacts* still = zone("Zone", {0, 0, 0});
     Contacts* overlapping = zone("Overlapping", {0.5f, 0, 0});
     // A load riding on a ball: a trigger on a child of the body.
@@ -221,6 +223,7 @@ TEST_F(PhysicsTest, TwoTriggersMeetOnlyWhenOneRidesOnABody) {
     EXPECT_EQ(loadSide->triggerEnter, 2) << "both zones";
     EXPECT_EQ(loadSide->triggerExit, 2);
     EXPECT_EQ(overlapping->triggerEnter, 2) << "not the other still zone";
+    EXPECT_EQ(wall->enter + overlappingWall->enter + wall->triggerEnter, 0) << "overlapping still walls";
 }
 
 TEST_F(PhysicsTest, CollisionCarriesContactsImpulseAndRelativeVelocity) {
