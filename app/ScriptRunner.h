@@ -12,7 +12,6 @@ public:
     void Load(const std::string& path);
     // Applies the steps due in this frame; runs in the engine's input phase.
     void ApplyDue();
-    bool finished() const { return next_ >= steps_.size() && releases_.empty(); }
 
 private:
     struct Step {

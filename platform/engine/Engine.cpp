@@ -160,12 +160,6 @@ std::vector<Component*> ComponentsOf(const std::vector<GameObject*>& objects) {
     for (GameObject* go : objects) {
         for (auto& c : go->components()) out.push_back(c.get());
     }
-    // The order of registration: priority first, then creation order.
-    std::stable_sort(out.begin(), out.end(), [](const Component* a, const Component* b) {
-        int pa = a->type().Priority(), pb = b->type().Priority();
-        if (pa != pb) return pa < pb;
-        return false;
-    });
     return out;
 }
 } // namespace
@@ -199,9 +193,10 @@ void Engine::DeactivateTree(GameObject& root) {
     Transform* parent = root.transform_->parent_;
     RefreshActive(root, parent ? parent->gameObject()->activeInHierarchy_ : true, changed);
     std::vector<Component*> comps = ComponentsOf(changed);
-    for (Component* c : comps) {
-        DisableComponent(c);
-    }
+    // Priority first, then tree order.
+    std::stable_sort(comps.begin(), comps.end(),
+                     [](const Component* a, const Component* b) { return a->type().Priority() < b->type().Priority(); });
+    for (Component* c : comps) DisableComponent(c);
     for (GameObject* go : changed) StopRoutinesOfTree(*go);
 }
 
@@ -313,7 +308,6 @@ void Engine::Destroy(Object* object, float delay) {
 void Engine::DestroyImmediate(Object* object) {
     if (!object || !object->alive()) return;
     if (auto* go = dynamic_cast<GameObject*>(object)) {
-        std::vector<GameObject*> changed;
         if (go->activeInHierarchy_) {
             go->activeSelf_ = false;
             DeactivateTree(*go);

@@ -74,7 +74,6 @@ private:
     friend class SceneBuilder;
     GameObject();
     Component* Attach(std::unique_ptr<Component> component, const TypeInfo& type);
-    void Kill();
 
     std::unique_ptr<Transform> transform_;
     std::vector<std::unique_ptr<Component>> components_;

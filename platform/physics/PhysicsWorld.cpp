@@ -362,7 +362,7 @@ void PhysicsWorld::TransformWritten(Transform& t) {
             if (rb->world_ == this) {
                 rb->depth_ = Depth(cur);
                 bodiesSorted_ = false;
-                rb->ReadPoseFromTransform(true);
+                rb->ReadPoseFromTransform();
             }
         }
         for (Collider* c : go->GetComponents<Collider>()) {

@@ -402,7 +402,7 @@ void Rigidbody::ApplyFields() {
     }
 }
 
-void Rigidbody::ReadPoseFromTransform(bool keepVelocity) {
+void Rigidbody::ReadPoseFromTransform() {
     if (!body_) return;
     if (!Finite(transform()->position()) || !Finite(transform()->rotation())) {
         Log::Error("Rigidbody on " + gameObject()->path() + ": the transform holds a non-finite pose; the body stays");
@@ -411,10 +411,6 @@ void Rigidbody::ReadPoseFromTransform(bool keepVelocity) {
     btTransform f = BodyFrame();
     body_->setWorldTransform(f);
     body_->setInterpolationWorldTransform(f);
-    if (!keepVelocity) {
-        body_->setLinearVelocity(btVector3(0, 0, 0));
-        body_->setAngularVelocity(btVector3(0, 0, 0));
-    }
     if (world_ && body_->getBroadphaseHandle()) world_->dynamics().updateSingleAabb(body_.get());
     prevPosition_ = position();
     prevRotation_ = rotation();

@@ -154,7 +154,7 @@ private:
     void ApplyFields();
     void RebuildCompound();
     void UpdateChildPoses();
-    void ReadPoseFromTransform(bool keepVelocity);
+    void ReadPoseFromTransform();
     void BeforeStep(float dt, const Vector3& gravity);
     void AfterStep();
     btTransform BodyFrame() const; // centre of mass and rotation from the Transform

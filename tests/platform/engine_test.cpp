@@ -370,8 +370,11 @@ TEST_F(EngineTest, LookupsSkipInactiveUnlessAskedAndNeverSeeTemplates) {
     std::string path = WriteScene("find", R"({ "name": "find",
         "objects": [ { "name": "On", "tag": "Player", "components": [ { "type": "Recorder" } ] },
                      { "name": "Off", "active": false, "tag": "Player", "components": [ { "type": "Bot" } ] } ],
-        "templates": [ { "name": "Mold", "tag": "Player", "components": [ { "type": "Bot" } ] } ] })");
+        "templates": [ { "name": "Mold", "tag": "Player", "components": [ { "type": "Bot" }, { "type": "Recorder" } ] } ] })");
     engine().LoadSceneNow(path);
+    engine().RunFrames(1);
+    EXPECT_FALSE(Only("On.Start").empty());
+    EXPECT_TRUE(Only("Mold.").empty()) << "templates get no hooks";
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player").size(), 1u);
     EXPECT_EQ(engine().FindObjectOfType<Bot>(), nullptr);
     EXPECT_EQ(engine().FindObjectsOfType<Bot>(true).size(), 1u);
@@ -391,7 +394,6 @@ TEST_F(EngineTest, LookupsSkipInactiveUnlessAskedAndNeverSeeTemplates) {
     WriteContext ctx;
     EXPECT_EQ(Codec<Ref<GameObject>>::Write(GameObject::Find("Picker")->GetComponent<Recorder>()->target, ctx)["ref"],
               "templates/Car");
-    EXPECT_TRUE(events.empty() || Only("Mold").empty()) << "templates get no hooks";
 }
 
 TEST_F(EngineTest, SceneFileFieldsRecordsAndReferences) {
