@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,12 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // Writes `text` to the file `name` in the folder; returns its path.
+    std::string Write(const std::string& name, const std::string& text) const {
+        std::filesystem::path p = path_ / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
 
 private:
     std::filesystem::path path_;
