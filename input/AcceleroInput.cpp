@@ -15,8 +15,6 @@ using namespace tw;
 namespace {
 // A 30 degree tilt (0.5 g) from neutral is full deflection.
 constexpr float kGain = 2;
-
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 } // namespace
 
 void AcceleroInput::Reflect(FieldList<AcceleroInput>& f) {

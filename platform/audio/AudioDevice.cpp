@@ -38,14 +38,6 @@ DeviceState& State() {
     return *state;
 }
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-float LengthSquared(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
 } // namespace
 
 bool AudioDevice::Open(bool headless) {
@@ -117,7 +109,7 @@ void AudioDevice::SetListener(const Vector3& position, const Vector3& forward, c
     }
     s.position = position;
     // A zero forward, or one along up, has no right-hand side: keep the last good one.
-    if (LengthSquared(Cross(forward, up)) > 1e-12f) {
+    if (Vector3::Cross(forward, up).sqrMagnitude() > 1e-12f) {
         s.forward = forward;
         s.up = up;
     } else if (!s.reportedBadOrientation) {

@@ -66,4 +66,8 @@ Vector3 operator*(const Quaternion& q, const Vector3& v);
 bool operator==(const Quaternion& a, const Quaternion& b);
 inline bool operator!=(const Quaternion& a, const Quaternion& b) { return !(a == b); }
 
+inline bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
 } // namespace tw

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 
 namespace tw {
 
@@ -189,5 +190,8 @@ constexpr bool operator==(const Vector4& a, const Vector4& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 constexpr bool operator!=(const Vector4& a, const Vector4& b) { return !(a == b); }
+
+// Every component is a number and not infinite.
+inline bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 } // namespace tw

@@ -17,10 +17,6 @@ inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q
 inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q.normalized()), ToBt(p)); }
 
 inline bool Finite(float f) { return std::isfinite(f); }
-inline bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-inline bool Finite(const Quaternion& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 // What reaches Bullet: non-finite input becomes zero (or identity), never NaN.
 inline Vector3 Sane(const Vector3& v) { return Finite(v) ? v : Vector3::zero(); }
 inline Quaternion Sane(const Quaternion& q) {
