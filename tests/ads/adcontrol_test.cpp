@@ -2,11 +2,9 @@
 // the smart wall) on every return to the menu scene, nothing on level scenes.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "ads/Airbas.h"
 #include "ads/adcontrol.h"
@@ -16,6 +14,7 @@
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 namespace fs = std::filesystem;
@@ -30,27 +29,25 @@ protected:
         adcontrol::Reset();
         Log::SetQuiet(true);
         oldRoot_ = Assets::Root();
-        root_ = fs::temp_directory_path() / ("tw-ads-" + std::to_string(::getpid()));
         fs::create_directories(root_ / "scenes");
-        std::ofstream(root_ / "scenes" / "index.json") << R"({ "scenes": ["menu.json", "level.json"] })";
-        for (const char* name : {"menu", "level"}) {
-            std::ofstream(root_ / "scenes" / (std::string(name) + ".json"))
-                << R"({ "name": ")" << name << R"(", "objects": [ { "name": "Ads", "components": [ { "type": "adcontrol" } ] } ] })";
+        root_.Write("scenes/index.json", R"({ "scenes": ["menu.json", "level.json"] })");
+        for (const std::string name : {"menu", "level"}) {
+            root_.Write("scenes/" + name + ".json",
+                        R"({ "name": ")" + name + R"(", "objects": [ { "name": "Ads", "components": [ { "type": "adcontrol" } ] } ] })");
         }
-        Assets::SetRoot(root_.string());
+        Assets::SetRoot(root_.path().string());
         SceneIndex::Reload();
     }
     void TearDown() override {
         Assets::SetRoot(oldRoot_);
         SceneIndex::Reload();
-        fs::remove_all(root_);
     }
     static long Count(const std::string& call) {
         const auto& calls = AdBridge::calls();
         return std::count(calls.begin(), calls.end(), call);
     }
     std::string oldRoot_;
-    fs::path root_;
+    TestFolder root_{"ads"};
 };
 } // namespace
 

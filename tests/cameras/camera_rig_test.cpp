@@ -1,10 +1,7 @@
 // The player camera rig and its shaker, driven by the real engine loop.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,9 +22,9 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
-namespace fs = std::filesystem;
 
 namespace {
 // Moves its object in Update, as a driven vehicle would before the cameras move.
@@ -517,19 +514,8 @@ TEST_F(CameraRigTest, ShakeWithoutAShakerOrWithABadStrengthIsHarmless) {
 
 class CameraRigFileTest : public CameraRigTest {
 protected:
-    void SetUp() override {
-        CameraRigTest::SetUp();
-        dir_ = fs::temp_directory_path() / ("tw-camrig-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Write(const std::string& name, const std::string& text) {
-        fs::path p = dir_ / (name + ".json");
-        std::ofstream(p) << text;
-        return p.string();
-    }
-    fs::path dir_;
+    std::string Write(const std::string& name, const std::string& text) { return dir_.Write(name + ".json", text); }
+    TestFolder dir_{"camrig"};
 };
 
 TEST_F(CameraRigFileTest, RigVehicleAndPosesLoadFromASceneFileByTheirGameNames) {

@@ -1,9 +1,6 @@
 // The garage cameras on the real frame loop: the pose-per-screen camera and the orbit camera,
 // loaded from small scene files by their game names.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +12,9 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,20 +26,14 @@ protected:
         Engine::Reset();
         Time::setTimeScale(1);
         CrossInput::axis.clear();
-        dir_ = fs::temp_directory_path() / ("tw-startercam-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
     }
     void TearDown() override {
         Time::setTimeScale(1);
         CrossInput::axis.clear();
-        fs::remove_all(dir_);
     }
     void Load(const std::string& objects) {
         Engine::Reset();
-        fs::path p = dir_ / "scene.json";
-        std::ofstream(p) << R"({ "name": "cams", "objects": [ )" + objects + " ] }";
-        Engine::Get().LoadSceneNow(p.string());
+        Engine::Get().LoadSceneNow(dir_.Write("scene.json", R"({ "name": "cams", "objects": [ )" + objects + " ] }"));
     }
     // A garage camera at (0, 2, -8) with poses for "Main" and "paint", the fallback when
     // `withDefault`, and a "wheels" marker one level too deep to count.
@@ -69,7 +60,7 @@ protected:
         return (pose.position() + pose.forward() * 50 - from).normalized();
     }
 
-    fs::path dir_;
+    TestFolder dir_{"startercam"};
 };
 
 void ExpectNear(const Vector3& a, const Vector3& b, float eps, const std::string& what) {

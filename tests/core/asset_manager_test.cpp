@@ -1,13 +1,9 @@
 // The sound, template and material catalogue, and the colour text and hierarchy helpers.
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,18 +16,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
+#include "tests/support/Locale.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
 namespace {
-
-std::filesystem::path TempDir(const std::string& prefix) {
-    auto dir = std::filesystem::temp_directory_path() /
-               (prefix + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 AudioSource* SourceOf(GameObject* go) { return go ? go->GetComponent<AudioSource>() : nullptr; }
 
@@ -52,7 +42,6 @@ protected:
         AssetManager::clips.clear();
         ASSERT_TRUE(AudioDevice::Open(true));
         AudioDevice::SetListenerPaused(false);
-        dir_ = TempDir("tw-assets-");
     }
     void TearDown() override {
         Engine::Reset();
@@ -62,20 +51,15 @@ protected:
         Time::setTimeScale(1);
         AudioDevice::SetListenerPaused(false);
         AudioDevice::Close();
-        std::filesystem::remove_all(dir_);
     }
-    std::string WriteScene(const std::string& name, const std::string& text) {
-        auto p = dir_ / (name + ".json");
-        std::ofstream(p) << text;
-        return p.string();
-    }
+    std::string WriteScene(const std::string& name, const std::string& text) { return dir_.Write(name + ".json", text); }
     // A scene with one catalogue holding these sound groups, started.
     void LoadSounds(const std::string& audioclips) {
         Engine::Get().LoadSceneNow(WriteScene("sounds", R"({ "name": "sounds", "objects": [
             { "name": "Assets", "components": [ { "type": "AssetManager", "audioclips": )" + audioclips + " } ] } ] }"));
         Engine::Get().RunFrames(1);
     }
-    std::filesystem::path dir_;
+    TestFolder dir_{"assets"};
 };
 
 TEST_F(AssetManagerTest, ContinuousGroupPlaysItsClipsInTurn) {
@@ -280,36 +264,6 @@ TEST_F(AssetManagerTest, BadCatalogueEntriesNameTheField) {
 
 // ---- Utility ----
 
-namespace {
-
-// Switches the C locale to German (comma decimals) for the scope, building it when the
-// system has not; empty when that is impossible here.
-class GermanLocale {
-public:
-    GermanLocale(const std::filesystem::path& dir) {
-        saved_ = std::setlocale(LC_ALL, nullptr);
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
-            if (std::setlocale(LC_ALL, name)) return;
-        }
-        std::filesystem::path out = dir / "locales";
-        std::filesystem::create_directories(out);
-        std::string cmd = "localedef -i de_DE -f UTF-8 '" + (out / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) return;
-        setenv("LOCPATH", out.c_str(), 1);
-        std::setlocale(LC_ALL, "de_DE.UTF-8");
-    }
-    ~GermanLocale() {
-        std::setlocale(LC_ALL, saved_.c_str());
-        unsetenv("LOCPATH");
-    }
-    bool active() const { return std::string(std::localeconv()->decimal_point) == ","; }
-
-private:
-    std::string saved_;
-};
-
-} // namespace
-
 TEST(UtilityTest, ParsecolorReadsPointDecimalsAndFallsBackToTheDefault) {
     const Color fallback(0.1f, 0.2f, 0.3f, 0.4f);
     struct Case {
@@ -340,27 +294,21 @@ TEST(UtilityTest, ParsecolorReadsPointDecimalsAndFallsBackToTheDefault) {
         }
     };
     check("C locale");
-    auto dir = TempDir("tw-locale-");
-    {
-        GermanLocale german(dir);
-        if (!german.active()) {
-            std::filesystem::remove_all(dir);
-            GTEST_SKIP() << "no German locale can be made here";
-        }
-        ASSERT_EQ(std::strtof("0.5", nullptr), 0.0f) << "the locale reads commas";
-        check("de_DE locale");
-    }
-    std::filesystem::remove_all(dir);
+    TestFolder dir("locale");
+    GermanLocale german(dir.path());
+    if (!german.active()) GTEST_SKIP() << "German case not run: " << german.reason();
+    ASSERT_EQ(std::strtof("0.5", nullptr), 0.0f) << "the locale reads commas";
+    check("de_DE locale");
 }
 
 TEST(UtilityTest, IsMoldGhostTellsTemplatesFromSceneObjectsAndLeavesNoProbe) {
     Engine::Reset();
-    auto dir = TempDir("tw-ghost-");
-    std::ofstream(dir / "s.json") << R"({ "name": "s",
-        "objects": [ { "name": "Alone" }, { "name": "Parent", "children": [ { "name": "C1" }, { "name": "C2" } ] } ],
-        "templates": [ { "name": "Mold", "children": [ { "name": "M1" }, { "name": "M2" } ] } ] })";
-    Engine::Get().LoadSceneNow((dir / "s.json").string());
-    std::filesystem::remove_all(dir);
+    {
+        TestFolder dir("ghost");
+        Engine::Get().LoadSceneNow(dir.Write("s.json", R"({ "name": "s",
+            "objects": [ { "name": "Alone" }, { "name": "Parent", "children": [ { "name": "C1" }, { "name": "C2" } ] } ],
+            "templates": [ { "name": "Mold", "children": [ { "name": "M1" }, { "name": "M2" } ] } ] })"));
+    }
     Scene& scene = Engine::Get().activeScene();
     GameObject* kept = GameObject::Create("Kept");
     DontDestroyOnLoad(kept);

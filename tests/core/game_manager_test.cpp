@@ -1,8 +1,6 @@
 // The game manager: pause, stored graphics, the carried-over player and its registries.
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +20,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Terrain.h"
 #include "platform/settings/Settings.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 namespace fs = std::filesystem;
@@ -47,10 +46,6 @@ protected:
         CrossInput::button.clear();
         CrossInput::axisn = {};
         GameManager::level = -1;
-        dir_ = fs::temp_directory_path() /
-               ("tw-gm-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "scenes");
         ASSERT_TRUE(Settings::Open((dir_ / "settings.db").string()));
     }
@@ -58,13 +53,10 @@ protected:
         Settings::Close();
         Time::setTimeScale(1);
         AudioDevice::SetListenerPaused(false);
-        fs::remove_all(dir_);
     }
 
     std::string WriteScene(const std::string& name, const std::string& text) {
-        fs::path p = dir_ / "scenes" / (name + ".json");
-        std::ofstream(p) << text;
-        return p.string();
+        return dir_.Write("scenes/" + name + ".json", text);
     }
     // A manager created in code; `setup` runs before its creation step.
     static GameManager* MakeManager(const std::function<void(GameManager&)>& setup = {}) {
@@ -75,7 +67,7 @@ protected:
         go->SetActive(true);
         return gm;
     }
-    fs::path dir_;
+    TestFolder dir_{"gm"};
 };
 
 TEST_F(GameManagerTest, PauseTwiceReturnsToRunningWithTheSameObjectsActive) {
@@ -313,7 +305,7 @@ TEST_F(GameManagerTest, StartPointPlacesOnlyACarriedOverPlayer) {
 }
 
 TEST_F(GameManagerTest, PlayerIsCarriedIntoTheLevelAndRemovedWhenTheGarageLoads) {
-    std::ofstream(dir_ / "scenes" / "index.json") << R"({ "scenes": ["garage.json", "level.json"] })";
+    dir_.Write("scenes/index.json", R"({ "scenes": ["garage.json", "level.json"] })");
     WriteScene("garage", R"({ "name": "garage", "objects": [
         { "name": "GameManager", "components": [ { "type": "GameManager" } ] },
         { "name": "Play", "components": [ { "type": "DontDestroyPlayer" } ] } ] })");
@@ -321,7 +313,7 @@ TEST_F(GameManagerTest, PlayerIsCarriedIntoTheLevelAndRemovedWhenTheGarageLoads)
         { "name": "GameManager", "components": [ { "type": "GameManager" } ] },
         { "name": "StandIn", "tag": "Player", "position": [5, 0, 3] },
         { "name": "baspos", "position": [5, 0, 3] } ] })");
-    Assets::SetRoot(dir_.string());
+    Assets::SetRoot(dir_.path().string());
     SceneIndex::Reload();
 
     Engine::Get().LoadSceneNow(0);

@@ -1,11 +1,7 @@
 // Money and car specs against a real settings file.
 #include <climits>
-#include <clocale>
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <locale>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,25 +11,18 @@
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Text.h"
+#include "tests/support/Locale.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
-namespace fs = std::filesystem;
 
 class MoneyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
-        dir_ = fs::temp_directory_path() /
-               ("tw-money-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         ASSERT_TRUE(Settings::Open(db()));
     }
-    void TearDown() override {
-        Settings::Close();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { Settings::Close(); }
     std::string db() const { return (dir_ / "settings.db").string(); }
     // Closes the file and opens it again, so only what reached the disk is left.
     void Reopen() {
@@ -49,7 +38,7 @@ protected:
         m->preload = preload;
         return m;
     }
-    fs::path dir_;
+    TestFolder dir_{"money"};
 };
 
 TEST_F(MoneyTest, SpendingFromAnEmptyStore) {
@@ -131,22 +120,19 @@ TEST_F(MoneyTest, ColourTextHasTwoDecimalsAndAPointInAnyLocale) {
     const std::vector<Case> cases{{{0.5f, 0.25f, 1, 0.3f}, "0.50,0.25,1.00"},
                                   {{0, 0.7f, 0.4f}, "0.00,0.70,0.40"},
                                   {{0.125f, 0.999f, 0.004f}, "0.12,1.00,0.00"}};
-    const char* german = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            german = name;
-            break;
+    auto check = [&](const std::string& when) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            GameData::AddCarSpec("Color", c.colour);
+            EXPECT_EQ(Settings::GetString("Car__Color"), c.text) << when;
+            EXPECT_EQ(GameData::GetCarSpec("Color", "0,0.7,0.4"), c.text) << when;
         }
-    }
-    if (german) std::locale::global(std::locale(german));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        GameData::AddCarSpec("Color", c.colour);
-        EXPECT_EQ(Settings::GetString("Car__Color"), c.text) << "locale " << (german ? german : "C only");
-        EXPECT_EQ(GameData::GetCarSpec("Color", "0,0.7,0.4"), c.text);
-    }
-    std::setlocale(LC_ALL, "C");
-    std::locale::global(std::locale::classic());
+    };
+    check("C locale");
+    GermanLocale german(dir_.path());
+    if (!german.active()) GTEST_SKIP() << "German case not run: " << german.reason();
+    german.AlsoForStreams();
+    check("locale " + german.name());
 }
 
 TEST_F(MoneyTest, CarSpecsReadTheirDefaultUntilWrittenAndAreNotSaved) {

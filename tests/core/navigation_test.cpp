@@ -1,10 +1,8 @@
 // Screens by name on the real frame loop: opening and closing with fade times,
 // pause, the registry build, the back key, and real-time effects inside screens.
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/GameGUI.h"
 #include "core/NavigationManager.h"
@@ -19,6 +17,7 @@
 #include "platform/log/Log.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/tween/Tweener.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
@@ -50,15 +49,8 @@ protected:
         GameGUI::Clear();
         NavigationManager::vals().clear();
         NavigationManager::current().reset();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tw-nav-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
     }
-    void TearDown() override {
-        Engine::Get().inputEvents = nullptr;
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { Engine::Get().inputEvents = nullptr; }
 
     // A registered screen, inactive, with a half-second fade-in of its canvas alpha.
     static NavigationObject* Screen(const std::string& key, float time, TweenAlpha** alpha = nullptr) {
@@ -77,14 +69,7 @@ protected:
     }
     static bool Shown(const NavigationObject* nav) { return nav->gameObject()->activeInHierarchy(); }
 
-    std::string Write(const std::string& relative, const std::string& text) {
-        auto p = dir_ / relative;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-        return p.string();
-    }
-
-    std::filesystem::path dir_;
+    TestFolder dir_{"nav"};
 };
 } // namespace
 
@@ -203,7 +188,7 @@ TEST_F(NavigationTest, SetActiveFalseHidesAtOnceWithNoPendingDeactivation) {
 }
 
 TEST_F(NavigationTest, RegistryBuildSkipsTemplatesKeepsTheLaterOfTwoAndPointsCurrentAtMain) {
-    std::string menus = Write("menus.json", R"({ "name": "menus", "objects": [
+    std::string menus = dir_.Write("menus.json", R"({ "name": "menus", "objects": [
         { "name": "Probe", "components": [ { "type": "MainProbe" } ] },
         { "name": "Nav", "components": [ { "type": "NavigationManager" } ] },
         { "name": "First", "active": false, "components": [ { "type": "NavigationObject", "key": "dup" } ] },
@@ -225,16 +210,17 @@ TEST_F(NavigationTest, RegistryBuildSkipsTemplatesKeepsTheLaterOfTwoAndPointsCur
     EXPECT_FALSE(GameObject::Find("Nav")->GetComponent<NavigationManager>()->init);
 
     // A scene without screens leaves the old entries, which now read as absent.
-    Engine::Get().LoadSceneNow(Write("empty.json", R"({ "name": "empty", "objects": [] })"));
+    Engine::Get().LoadSceneNow(dir_.Write("empty.json", R"({ "name": "empty", "objects": [] })"));
     EXPECT_EQ(NavigationManager::Get("dup"), nullptr);
     EXPECT_EQ(NavigationManager::current().get(), nullptr);
 }
 
 TEST_F(NavigationTest, BackKeyLeavesALevelOrOffersToQuit) {
-    Write("scenes/index.json", R"({ "scenes": ["garage.json", "level.json"] })");
-    Write("scenes/garage.json", R"({ "name": "garage", "objects": [ { "name": "Showroom" } ] })");
-    Write("scenes/level.json", R"({ "name": "level", "objects": [] })");
-    Assets::SetRoot(dir_.string());
+    std::filesystem::create_directories(dir_ / "scenes");
+    dir_.Write("scenes/index.json", R"({ "scenes": ["garage.json", "level.json"] })");
+    dir_.Write("scenes/garage.json", R"({ "name": "garage", "objects": [ { "name": "Showroom" } ] })");
+    dir_.Write("scenes/level.json", R"({ "name": "level", "objects": [] })");
+    Assets::SetRoot(dir_.path().string());
     SceneIndex::Reload();
 
     struct Case {

@@ -1,10 +1,7 @@
 // The object pool and the transform resets it uses.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +9,7 @@
 #include "core/TransformExtensions.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
@@ -37,14 +35,11 @@ class PoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("tw-pool-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "s.json") << R"({ "name": "s", "objects": [],
-            "templates": [ { "name": "Bullet", "position": [5, 5, 5], "components": [ { "type": "PoolProbe" } ] } ] })";
-        Engine::Get().LoadSceneNow((dir / "s.json").string());
-        std::filesystem::remove_all(dir);
+        {
+            TestFolder dir("pool");
+            Engine::Get().LoadSceneNow(dir.Write("s.json", R"({ "name": "s", "objects": [],
+                "templates": [ { "name": "Bullet", "position": [5, 5, 5], "components": [ { "type": "PoolProbe" } ] } ] })"));
+        }
         mold_ = Engine::Get().activeScene().FindTemplate("Bullet");
         ASSERT_NE(mold_, nullptr);
     }

@@ -1,8 +1,5 @@
 // Parts that break loose, compound bodies that shed them on hard contacts, parts removed by any contact.
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,13 +53,12 @@ protected:
     }
     // The sound catalogue, a ground plane and `objects` (comma-led); started.
     void Load(const std::string& objects) {
-        std::filesystem::path p = dir_.path() / "scene.json";
-        std::ofstream(p) << R"({ "name": "yard", "objects": [
+        std::string scene = R"({ "name": "yard", "objects": [
             { "name": "Assets", "components": [ { "type": "AssetManager", "audioclips": [
                 { "name": "Crack", "mold": ["Crack"] } ] } ] },
-            { "name": "Ground", "position": [0, -0.5, 0], "components": [ { "type": "BoxCollider", "size": [100, 1, 100] } ] })"
-                         << objects << " ] }";
-        Engine::Get().LoadSceneNow(p.string());
+            { "name": "Ground", "position": [0, -0.5, 0], "components": [ { "type": "BoxCollider", "size": [100, 1, 100] } ] })" +
+                            objects + " ] }";
+        Engine::Get().LoadSceneNow(dir_.Write("scene.json", scene));
         Engine::Get().RunFrames(1);
     }
     // A 2000 kg hull at `y` (m) with a breakable wing under it and a lamp marked DestroyCollision on top.

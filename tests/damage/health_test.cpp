@@ -1,10 +1,7 @@
 // Hit points: one-time deaths, wrecks that replace an object and bodies that fall and go.
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +11,7 @@
 #include "damage/Hitable.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Rigidbody.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
@@ -27,24 +25,13 @@ public:
 
 class HealthTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::Reset();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tw-health-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        Engine::Reset();
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { Engine::Reset(); }
+    void TearDown() override { Engine::Reset(); }
     void Load(const std::string& text) {
-        std::filesystem::path p = dir_ / "scene.json";
-        std::ofstream(p) << text;
-        Engine::Get().LoadSceneNow(p.string());
+        Engine::Get().LoadSceneNow(dir_.Write("scene.json", text));
         Engine::Get().RunFrames(1);
     }
-    std::filesystem::path dir_;
+    TestFolder dir_{"health"};
 };
 } // namespace
 

@@ -1,8 +1,4 @@
 // The input blackboard and the small controls that write it.
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "core/GameManager.h"
@@ -17,9 +13,9 @@
 #include "platform/log/Log.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
-namespace fs = std::filesystem;
 using Axis = CrossInput::Axis;
 
 class CrossInputTest : public ::testing::Test {
@@ -216,13 +212,10 @@ TEST_F(CrossInputTest, SliderWithoutABarStillDrivesItsAxis) {
 }
 
 TEST_F(CrossInputTest, NamedAxesReadZeroAfterASceneLoad) {
-    fs::path dir = fs::temp_directory_path() / ("tw-cross-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::string plain = (dir / "plain.json").string();
-    std::ofstream(plain) << R"({ "name": "plain", "objects": [ { "name": "Ground" } ] })";
-    std::string managed = (dir / "managed.json").string();
-    std::ofstream(managed) << R"({ "name": "managed", "objects": [
-        { "name": "GameManager", "components": [ { "type": "GameManager" } ] } ] })";
+    TestFolder dir("cross");
+    std::string plain = dir.Write("plain.json", R"({ "name": "plain", "objects": [ { "name": "Ground" } ] })");
+    std::string managed = dir.Write("managed.json", R"({ "name": "managed", "objects": [
+        { "name": "GameManager", "components": [ { "type": "GameManager" } ] } ] })");
 
     GameObject::Create("CrossInput")->AddComponent<CrossInput>();
     Engine::Get().RunFrames(1);
@@ -244,5 +237,4 @@ TEST_F(CrossInputTest, NamedAxesReadZeroAfterASceneLoad) {
     Engine::Get().RunFrames(1);
     EXPECT_FALSE(CrossInput::GetButton("nitro"));
     EXPECT_EQ(CrossInput::GetAxis(Axis::Vertical), 1.0f);
-    fs::remove_all(dir);
 }

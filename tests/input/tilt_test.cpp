@@ -1,8 +1,5 @@
 // Tilt steering: the calibrated accelerometer and the plain sideways one.
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quaternion.h"
+#include "tests/support/TestFolder.h"
 
 namespace tw {
 void PrintTo(const Vector3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
@@ -231,14 +229,13 @@ TEST_F(TiltTest, PlainAccelerometerSteersWithASmallDeadZone) {
 }
 
 TEST_F(TiltTest, TiltReadersComeFromSceneFilesByTheirGameNames) {
-    const std::string path = ::testing::TempDir() + "tw-tilt-" + std::to_string(::getpid()) + ".json";
-    std::ofstream(path) << R"({ "name": "tilt", "objects": [
+    TestFolder dir("tilt");
+    const std::string path = dir.Write("tilt.json", R"({ "name": "tilt", "objects": [
         { "name": "Tilt", "components": [ { "type": "AcceleroInput", "vert": false } ] },
-        { "name": "Plain", "active": false, "components": [ { "type": "Accelerometer" } ] } ] })";
+        { "name": "Plain", "active": false, "components": [ { "type": "Accelerometer" } ] } ] })");
     Input::SetAcceleration(kFlat);
     Engine::Get().LoadSceneNow(path);
     Engine::Get().RunFrames(1);
-    std::remove(path.c_str());
     auto* tilt = Engine::Get().FindObjectOfType<AcceleroInput>();
     ASSERT_NE(tilt, nullptr);
     EXPECT_FALSE(tilt->vert);

@@ -1,11 +1,9 @@
 // The on-screen steering controls, driven by pointer events through the UI toolkit's dispatch.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFolder.h"
 #include "tests/support/UIBuild.h"
 
 #include "input/CrossAxis.h"
@@ -31,7 +29,6 @@ void PrintTo(const Vector2& v, std::ostream* os) { *os << "(" << v.x << ", " << 
 } // namespace tw
 
 using namespace tw;
-namespace fs = std::filesystem;
 using Axis = CrossInput::Axis;
 
 namespace {
@@ -59,17 +56,10 @@ void Circle(int finger, Vector2 centre, float from, float to, float step = 10) {
 class TouchControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tw-touch-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
         ASSERT_TRUE(Settings::Open((dir_ / "settings.db").string()));
         Fresh(1280, 720);
     }
-    void TearDown() override {
-        Settings::Close();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { Settings::Close(); }
 
     // A clean engine, input and blackboard on a screen of this size.
     static void Fresh(int width, int height) {
@@ -99,7 +89,7 @@ protected:
     }
     static float Horizontal() { return CrossInput::GetAxis("Horizontal"); }
 
-    fs::path dir_;
+    TestFolder dir_{"touch"};
 };
 
 TEST_F(TouchControlsTest, DraggingRoundTheWheelTurnsItAndItsAxis) {
@@ -596,8 +586,7 @@ TEST_F(TouchControlsTest, BadLimitsAreReportedAndNeverMakeANaN) {
 }
 
 TEST_F(TouchControlsTest, ControlsComeFromSceneFilesByTheirGameNames) {
-    const fs::path scene = dir_ / "controls.json";
-    std::ofstream(scene) << R"({ "name": "controls", "objects": [
+    const std::string scene = dir_.Write("controls.json", R"({ "name": "controls", "objects": [
       { "name": "Canvas", "components": [ { "type": "RectTransform" },
           { "type": "Canvas", "referenceResolution": [1280, 720] } ],
         "children": [
@@ -620,8 +609,8 @@ TEST_F(TouchControlsTest, ControlsComeFromSceneFilesByTheirGameNames) {
           { "name": "Knob", "components": [ { "type": "RectTransform" }, { "type": "Image" },
                                             { "type": "TouchPad", "max": 64 } ] },
           { "name": "Yoke", "components": [ { "type": "RectTransform", "anchoredPosition": [0, 250] }, { "type": "Image" },
-              { "type": "YokePad", "max": 80, "deadzone": 0.1, "resetpitch": true } ] } ] } ] })";
-    Engine::Get().LoadSceneNow(scene.string());
+              { "type": "YokePad", "max": 80, "deadzone": 0.1, "resetpitch": true } ] } ] } ] })");
+    Engine::Get().LoadSceneNow(scene);
     Engine::Get().RunFrames(1);
 
     auto* wheel = Engine::Get().FindObjectOfType<Direksiyon>();

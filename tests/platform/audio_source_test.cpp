@@ -1,9 +1,6 @@
 // The AudioSource component on the real engine loop and OpenAL's null driver.
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +10,7 @@
 #include "platform/audio/ClipLibrary.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneLoader.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
@@ -23,23 +21,14 @@ protected:
         Engine::Reset();
         ASSERT_TRUE(AudioDevice::Open(true));
         AudioDevice::SetListenerPaused(false);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tw-audiosource-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
         Engine::Reset();
         AudioDevice::SetListenerPaused(false);
         AudioDevice::Close();
-        std::filesystem::remove_all(dir_);
     }
-    std::string WriteScene(const std::string& text) {
-        auto p = dir_ / "scene.json";
-        std::ofstream(p) << text;
-        return p.string();
-    }
-    std::filesystem::path dir_;
+    std::string WriteScene(const std::string& text) { return dir_.Write("scene.json", text); }
+    TestFolder dir_{"audiosource"};
 };
 
 TEST_F(AudioSourceTest, SceneFieldsReachTheVoiceAndPlayOnAwakePlays) {

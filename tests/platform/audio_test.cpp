@@ -2,6 +2,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioVoice.h"
 #include "platform/log/Log.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace tw {
@@ -185,8 +184,7 @@ std::string Pcm16(const std::vector<int16_t>& samples) {
 }
 
 TEST_F(AudioTest, LoadWavReadsPcmAndRejectsEverythingElse) {
-    fs::path dir = fs::temp_directory_path() / ("tw_audio_test_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    TestFolder dir("audio");
 
     const std::string mono16 = WavBytes::File({{"fmt ", WavBytes::Fmt(1, 1, kRate, 16)}, {"data", Pcm16({1, -2, 3, -4})}});
     struct Case {
@@ -226,8 +224,7 @@ TEST_F(AudioTest, LoadWavReadsPcmAndRejectsEverythingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::string path = (dir / c.file).string();
-        std::ofstream(path, std::ios::binary) << c.bytes;
+        std::string path = dir.Write(c.file, c.bytes);
         std::string error;
         auto clip = AudioClip::LoadWav(path, &error);
         if (c.errorPart.empty()) {
@@ -253,8 +250,6 @@ TEST_F(AudioTest, LoadWavReadsPcmAndRejectsEverythingElse) {
     EXPECT_FALSE(AudioClip::LoadWav((dir / "24bit.wav").string()));
     std::string logged = Log::StopCapture();
     EXPECT_NE(logged.find("24bit.wav"), std::string::npos) << logged;
-
-    fs::remove_all(dir);
 }
 
 TEST_F(AudioTest, FromSamplesChecksItsArgumentsAndReversesWholeFrames) {

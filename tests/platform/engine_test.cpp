@@ -14,6 +14,8 @@
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
+#include "tests/support/Locale.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
@@ -94,17 +96,9 @@ protected:
     void SetUp() override {
         Engine::Reset();
         events.clear();
-        dir_ = std::filesystem::temp_directory_path() / ("tw-engine-" + std::to_string(::getpid()) + "-" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    std::string WriteScene(const std::string& name, const std::string& text) {
-        auto p = dir_ / (name + ".json");
-        std::ofstream(p) << text;
-        return p.string();
-    }
+    std::string WriteScene(const std::string& name, const std::string& text) { return dir_.Write(name + ".json", text); }
     static std::vector<std::string> Only(const std::string& suffix) {
         std::vector<std::string> out;
         for (auto& e : events) {
@@ -113,7 +107,7 @@ protected:
         return out;
     }
     Engine& engine() { return Engine::Get(); }
-    std::filesystem::path dir_;
+    TestFolder dir_{"engine"};
 };
 
 TEST_F(EngineTest, PriorityRunsFirstThenSceneOrderDepthFirst) {
@@ -357,13 +351,18 @@ TEST_F(EngineTest, SendMessageReachesDeclaredHandlersOnly) {
 }
 
 TEST_F(EngineTest, NumbersAsTextUseThePointUnderAnyLocale) {
-    const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"};
-    for (const char* l : locales) {
-        std::setlocale(LC_ALL, l);
-        EXPECT_EQ(Value(0.7f).AsString(), "0.7");
-        EXPECT_EQ(FormatFloat(-12.25f), "-12.25");
-    }
+    auto check = [](const std::string& when) {
+        EXPECT_EQ(Value(0.7f).AsString(), "0.7") << when;
+        EXPECT_EQ(FormatFloat(-12.25f), "-12.25") << when;
+    };
+    check("C locale");
+    ASSERT_TRUE(std::setlocale(LC_ALL, "C.UTF-8")) << "glibc has C.UTF-8 built in";
+    check("C.UTF-8 locale");
     std::setlocale(LC_ALL, "C");
+    GermanLocale german(dir_.path());
+    if (!german.active()) GTEST_SKIP() << "German case not run: " << german.reason();
+    german.AlsoForStreams();
+    check("locale " + german.name());
 }
 
 TEST_F(EngineTest, LookupsSkipInactiveUnlessAskedAndNeverSeeTemplates) {
@@ -468,10 +467,10 @@ TEST_F(EngineTest, BadSceneFilesNameFileObjectAndField) {
 
 TEST_F(EngineTest, BackgroundLoadReportsProgressAndActivatesWhenAllowed) {
     std::filesystem::create_directories(dir_ / "scenes");
-    std::ofstream(dir_ / "scenes" / "index.json") << R"({ "scenes": ["a.json", "b.json"], "layers": { "8": "Player" } })";
-    std::ofstream(dir_ / "scenes" / "a.json") << R"({ "name": "a", "objects": [] })";
-    std::ofstream(dir_ / "scenes" / "b.json") << R"({ "name": "b", "objects": [ { "name": "InB" } ] })";
-    Assets::SetRoot(dir_.string());
+    dir_.Write("scenes/index.json", R"({ "scenes": ["a.json", "b.json"], "layers": { "8": "Player" } })");
+    dir_.Write("scenes/a.json", R"({ "name": "a", "objects": [] })");
+    dir_.Write("scenes/b.json", R"({ "name": "b", "objects": [ { "name": "InB" } ] })");
+    Assets::SetRoot(dir_.path().string());
     SceneIndex::Reload();
     EXPECT_EQ(Layers::NameToLayer("Player"), 8);
     engine().LoadSceneNow(0);
@@ -499,7 +498,8 @@ TEST_F(EngineTest, BackgroundLoadReportsProgressAndActivatesWhenAllowed) {
 }
 
 TEST(LogTest, DebugLinesGoToTheFileAndCapturesButNotStderr) {
-    auto path = std::filesystem::temp_directory_path() / ("tw-log-" + std::to_string(::getpid()) + ".txt");
+    TestFolder dir("log");
+    auto path = dir / "log.txt";
     ASSERT_TRUE(Log::SetFile(path.string()));
     Log::StartCapture();
     ::testing::internal::CaptureStderr();
@@ -513,5 +513,4 @@ TEST(LogTest, DebugLinesGoToTheFileAndCapturesButNotStderr) {
     EXPECT_EQ(err, "level 2\n");
     EXPECT_EQ(captured, "per frame 1.5\nlevel 2\n");
     EXPECT_EQ(file, "per frame 1.5\nlevel 2\n");
-    std::filesystem::remove(path);
 }

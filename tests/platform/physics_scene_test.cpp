@@ -1,8 +1,5 @@
 // Physics bookkeeping: compounds, layers, sleep, transform writes, queries, bad numbers, scene files.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +14,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/WheelCollider.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
@@ -247,10 +245,8 @@ TEST_F(PhysicsSceneTest, EngineResetGivesAFreshWorld) {
 }
 
 TEST_F(PhysicsSceneTest, SceneFileBuildsBodiesCollidersAndWheels) {
-    auto dir = std::filesystem::temp_directory_path() / ("tw-physics-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "physics.json").string();
-    std::ofstream(path) << R"({ "name": "physics", "objects": [
+    TestFolder dir("physics");
+    std::string path = dir.Write("physics.json", R"({ "name": "physics", "objects": [
       { "name": "Ground", "position": [0, -0.5, 0],
         "components": [ { "type": "BoxCollider", "size": [100, 1, 100],
                           "material": { "dynamicFriction": 0.8, "staticFriction": 0.9, "bounciness": 0 } } ] },
@@ -276,7 +272,7 @@ TEST_F(PhysicsSceneTest, SceneFileBuildsBodiesCollidersAndWheels) {
           { "name": "RL", "position": [-0.8, 0, -1.5], "components": [ { "type": "WheelCollider", "radius": 0.35, "suspensionDistance": 0.25,
             "suspensionSpring": { "spring": 30000, "damper": 3000, "targetPosition": 0.4 } } ] },
           { "name": "RR", "position": [0.8, 0, -1.5], "components": [ { "type": "WheelCollider", "radius": 0.35, "suspensionDistance": 0.25,
-            "suspensionSpring": { "spring": 30000, "damper": 3000, "targetPosition": 0.4 } } ] } ] } ] })";
+            "suspensionSpring": { "spring": 30000, "damper": 3000, "targetPosition": 0.4 } } ] } ] } ] })");
     Engine::Get().LoadSceneNow(path);
     Rigidbody* crate = GameObject::Find("Crate")->GetComponent<Rigidbody>();
     ASSERT_NE(crate, nullptr);
@@ -296,5 +292,4 @@ TEST_F(PhysicsSceneTest, SceneFileBuildsBodiesCollidersAndWheels) {
     RaycastHit hit;
     EXPECT_TRUE(Physics::Raycast({-10, 5, 0}, {0, -1, 0}, hit, 10));
     EXPECT_NEAR(hit.point.y, 0.5f, 1e-3);
-    std::filesystem::remove_all(dir);
 }

@@ -1,7 +1,4 @@
 // Legacy animations and animators: playback, holding at the ends and events in both directions.
-#include <filesystem>
-#include <fstream>
-
 #include <gtest/gtest.h>
 
 #include "platform/animation/Animation.h"
@@ -11,6 +8,7 @@
 #include "platform/engine/SceneLoader.h"
 #include "platform/log/Log.h"
 #include "platform/render/MeshRenderer.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
@@ -197,13 +195,10 @@ TEST_F(AnimationTest, StopRewindsAndMaterialAndRotationCurvesApply) {
 }
 
 TEST_F(AnimationTest, SceneFilesHoldClipsAndNameBadProperties) {
-    auto dir = std::filesystem::temp_directory_path() / ("tw-anim-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    TestFolder dir("anim");
     auto write = [&](const std::string& components) {
-        std::string path = (dir / "anim.json").string();
-        std::ofstream(path) << R"({ "name": "a", "objects": [ { "name": "Wing", "components": [ )" << components
-                            << " ] } ] }";
-        return path;
+        return dir.Write("anim.json", R"({ "name": "a", "objects": [ { "name": "Wing", "components": [ )" + components +
+                                          " ] } ] }");
     };
     Engine::Get().LoadSceneNow(write(R"({ "type": "EventLog" }, { "type": "Animation", "clip": "open",
         "clips": [ { "name": "open", "wrapMode": "Once", "curves": [ { "property": "localScale.x",
@@ -233,7 +228,6 @@ TEST_F(AnimationTest, SceneFilesHoldClipsAndNameBadProperties) {
             EXPECT_NE(msg.find(says), std::string::npos) << msg;
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AnimationTest, UnhandledEventsAreReportedOnce) {

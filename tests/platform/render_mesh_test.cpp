@@ -1,7 +1,5 @@
 // Meshes made in code and read from OBJ files, and the components that draw them, headless.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@
 #include "platform/render/MeshShapes.h"
 #include "platform/render/ObjFile.h"
 #include "platform/window/Screen.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
@@ -37,20 +36,8 @@ void ExpectConsistent(const Mesh& m, const std::string& what) {
 
 class RenderMeshTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::Reset();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tw-render-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Write(const std::string& name, const std::string& text) {
-        auto p = dir_ / name;
-        std::ofstream(p) << text;
-        return p.string();
-    }
-    std::filesystem::path dir_;
+    void SetUp() override { Engine::Reset(); }
+    TestFolder dir_{"render"};
 };
 } // namespace
 
@@ -128,7 +115,7 @@ TEST_F(RenderMeshTest, AppendedPartsKeepOutwardFacesUnderMirroring) {
 TEST_F(RenderMeshTest, ObjFilesReadFacesAndNameFileAndLineOnErrors) {
     // A unit square in the XY plane facing +Z in the file's right-handed space, as a quad and with
     // a second material.
-    std::string good = Write("square.obj", "# square\nmtllib x.mtl\no Square\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+    std::string good = dir_.Write("square.obj", "# square\nmtllib x.mtl\no Square\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
                                            "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nusemtl a\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
                                            "usemtl b\nf -4//1 -2//1 -1//1\n");
     auto m = ObjFile::Load(good);
@@ -153,7 +140,7 @@ TEST_F(RenderMeshTest, ObjFilesReadFacesAndNameFileAndLineOnErrors) {
         {"v 0 0\n", 1, "the line ends"},
     };
     for (const Case& c : cases) {
-        std::string path = Write("bad.obj", c.text);
+        std::string path = dir_.Write("bad.obj", c.text);
         try {
             ObjFile::Load(path);
             ADD_FAILURE() << c.text << " loaded";
@@ -163,14 +150,14 @@ TEST_F(RenderMeshTest, ObjFilesReadFacesAndNameFileAndLineOnErrors) {
             EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
         }
     }
-    std::string empty = Write("empty.obj", "# nothing\nv 0 0 0\n");
+    std::string empty = dir_.Write("empty.obj", "# nothing\nv 0 0 0\n");
     EXPECT_THROW(ObjFile::Load(empty), MeshLoadError);
     EXPECT_THROW(ObjFile::Load((dir_ / "missing.obj").string()), MeshLoadError);
 }
 
 TEST_F(RenderMeshTest, SceneFilesHoldRenderersAndNameBadMeshes) {
-    std::string obj = Write("tri.obj", "v 0 0 0\nv 0 1 0\nv 1 0 0\nf 1 2 3\n");
-    std::string scene = Write("scene.json", R"({ "name": "s", "objects": [
+    std::string obj = dir_.Write("tri.obj", "v 0 0 0\nv 0 1 0\nv 1 0 0\nf 1 2 3\n");
+    std::string scene = dir_.Write("scene.json", R"({ "name": "s", "objects": [
         { "name": "Crate", "components": [ { "type": "MeshFilter", "mesh": "box" },
             { "type": "MeshRenderer", "materials": [ { "name": "Paint", "color": [1, 0, 0, 1],
                                                        "colors": { "_Color2": [0, 1, 0, 1] } } ] } ] },
@@ -204,7 +191,7 @@ TEST_F(RenderMeshTest, SceneFilesHoldRenderersAndNameBadMeshes) {
         {R"("mesh": 3)", "expected a mesh name"},
     };
     for (const auto& [field, says] : bad) {
-        std::string path = Write("bad.json", R"({ "name": "b", "objects": [ { "name": "A", "children": [ { "name": "B",
+        std::string path = dir_.Write("bad.json", R"({ "name": "b", "objects": [ { "name": "A", "children": [ { "name": "B",
             "components": [ { "type": "MeshFilter", )" + field + " } ] } ] } ] }");
         try {
             Engine::Get().LoadSceneNow(path);

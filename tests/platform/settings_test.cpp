@@ -1,6 +1,7 @@
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/support/Locale.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -615,17 +616,8 @@ TEST_F(SettingsStoreTest, FloatsRoundTripExactlyUnderACommaStreamLocale) {
 }
 
 TEST_F(SettingsStoreTest, FloatsRoundTripExactlyUnderACommaCLocale) {
-    LocaleRestorer restore;
-    bool comma = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            comma = true;
-            break;
-        }
-    }
-    if (!comma) {
-        GTEST_SKIP() << "no C locale with a decimal comma installed";
-    }
+    GermanLocale german(dir_);
+    if (!german.active()) GTEST_SKIP() << "no C locale with a decimal comma: " << german.reason();
     ExpectFloatsRoundTrip(path_);
 }
 

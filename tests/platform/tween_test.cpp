@@ -1,15 +1,12 @@
 // Tweens on the real frame loop: direction, real time while paused, delay, curve, reset on enable.
-#include <filesystem>
-#include <fstream>
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/tween/Tweener.h"
 #include "platform/ui/CanvasGroup.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
@@ -163,16 +160,13 @@ TEST_F(TweenTest, ScaleAndAlphaFollowTheirEnds) {
 }
 
 TEST_F(TweenTest, UnusableTimesFromASceneAreReportedAndReadAsZero) {
-    auto dir = std::filesystem::temp_directory_path() / ("tw-tween-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "bad.json").string();
-    std::ofstream(path) << R"({ "name": "bad", "objects": [ { "name": "Popup", "components": [
-        { "type": "TweenPosition", "duration": -2, "delay": -1, "to": [4, 0, 0] } ] } ] })";
+    TestFolder dir("tween");
+    std::string path = dir.Write("bad.json", R"({ "name": "bad", "objects": [ { "name": "Popup", "components": [
+        { "type": "TweenPosition", "duration": -2, "delay": -1, "to": [4, 0, 0] } ] } ] })");
     Log::SetQuiet(true);
     Log::StartCapture();
     Engine::Get().LoadSceneNow(path);
     std::string logged = Log::StopCapture();
-    std::filesystem::remove_all(dir);
     EXPECT_NE(logged.find("Popup"), std::string::npos) << logged;
     EXPECT_NE(logged.find("\"duration\""), std::string::npos) << logged;
     EXPECT_NE(logged.find("\"delay\""), std::string::npos) << logged;

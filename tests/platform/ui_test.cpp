@@ -1,10 +1,9 @@
 // The retained UI toolkit, driven headless through the real frame loop.
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFolder.h"
 #include "tests/support/UIBuild.h"
 
 #include "platform/engine/Engine.h"
@@ -519,10 +518,8 @@ TEST_F(UITest, ScriptClickReachesTheWidget) {
 }
 
 TEST_F(UITest, SceneFileBuildsWidgetsAndWiresEventCalls) {
-    auto dir = std::filesystem::temp_directory_path() / ("tw-ui-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto path = dir / "ui.json";
-    std::ofstream(path) << R"({ "name": "ui", "objects": [
+    TestFolder dir("ui");
+    std::string path = dir.Write("ui.json", R"({ "name": "ui", "objects": [
         { "name": "Menu", "components": [ { "type": "Receiver" } ] },
         { "name": "Canvas", "components": [ { "type": "RectTransform" }, { "type": "Canvas", "sortingOrder": 2 } ],
           "children": [
@@ -537,8 +534,8 @@ TEST_F(UITest, SceneFileBuildsWidgetsAndWiresEventCalls) {
                   "anchoredPosition": [20, 100], "sizeDelta": [200, 20] },
                 { "type": "Image" },
                 { "type": "Slider", "value": 7, "maxValue": 10, "wholeNumbers": true,
-                  "onValueChanged": [ { "target": { "ref": "Menu" }, "message": "got" } ] } ] } ] } ] })";
-    Engine::Get().LoadSceneNow(path.string());
+                  "onValueChanged": [ { "target": { "ref": "Menu" }, "message": "got" } ] } ] } ] } ] })");
+    Engine::Get().LoadSceneNow(path);
     Engine::Get().RunFrames(1);
     GameObject* play = GameObject::Find("Canvas/Play");
     ASSERT_NE(play, nullptr);
@@ -548,7 +545,6 @@ TEST_F(UITest, SceneFileBuildsWidgetsAndWiresEventCalls) {
     EXPECT_FLOAT_EQ(slider->value(), 7);
     slider->setValue(3.2f);
     EXPECT_EQ(events, (std::vector<std::string>{"got:play", "got:3"}));
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(UITest, FilledImagesCoverTheirFraction) {

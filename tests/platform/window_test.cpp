@@ -1,6 +1,5 @@
 // The window draws a lit scene and saves it: run under a display (CTest wraps it in Xvfb).
 #include <cstdlib>
-#include <filesystem>
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -14,6 +13,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
+#include "tests/support/TestFolder.h"
 
 using namespace tw;
 
@@ -46,7 +46,8 @@ TEST(WindowTest, DrawsTheBoxInItsColourOverTheBackground) {
     EXPECT_EQ(Renderer::lastFrame().cameras, 1);
     EXPECT_EQ(Renderer::lastFrame().triangles, 12);
 
-    std::string path = (std::filesystem::temp_directory_path() / ("tw-window-" + std::to_string(::getpid()) + ".png")).string();
+    TestFolder dir("window");
+    std::string path = (dir / "shot.png").string();
     ASSERT_TRUE(Window::SaveScreenshot(path, &error)) << error;
     std::string bad;
     EXPECT_FALSE(Window::SaveScreenshot("/nonexistent-dir/shot.png", &bad));
@@ -73,5 +74,4 @@ TEST(WindowTest, DrawsTheBoxInItsColourOverTheBackground) {
         EXPECT_TRUE(c.ApproxEqual(background, 0.02f)) << x << "," << y << ": " << c.r << " " << c.g << " " << c.b;
     }
     stbi_image_free(png);
-    std::filesystem::remove(path);
 }

@@ -1,9 +1,6 @@
 // Bodies floating on the scene's water: point forces, sampling, settling, diving, splashes and breaks.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -77,12 +74,11 @@ protected:
     void Load(const std::string& objects, float water = 0, const std::string& name = "pond") {
         std::string waterObject = std::isnan(water) ? std::string() : R"(, { "name": "Water", "components": [
             { "type": "WaterLevel", "level": )" + std::to_string(water) + " } ] }";
-        std::filesystem::path p = dir_.path() / (name + ".json");
-        std::ofstream(p) << R"({ "name": ")" << name << R"(", "objects": [
+        std::string scene = R"({ "name": ")" + name + R"(", "objects": [
             { "name": "Assets", "components": [ { "type": "AssetManager", "audioclips": [
-                { "name": "Crack", "mold": ["Crack"] }, { "name": "Splash", "mold": ["Splash"] } ] } ] })"
-                         << waterObject << objects << " ] }";
-        Engine::Get().LoadSceneNow(p.string());
+                { "name": "Crack", "mold": ["Crack"] }, { "name": "Splash", "mold": ["Splash"] } ] } ] })" +
+                            waterObject + objects + " ] }";
+        Engine::Get().LoadSceneNow(dir_.Write(name + ".json", scene));
     }
     // A box body with buoyancy, as a scene object (comma-led); `body` adds Rigidbody fields.
     static std::string Box(const std::string& name, const Vector3& pos, const Vector3& size, float mass,

@@ -1,6 +1,4 @@
 // Paint of cars and the garage colour buttons that sell it.
-#include <unistd.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -14,13 +12,13 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Image.h"
+#include "tests/support/TestFolder.h"
 #include "tests/vehicles/CarRig.h"
 #include "ui/CarPaint.h"
 #include "ui/PaintButton.h"
 #include "vehicles/FlyingCar.h"
 
 using namespace tw;
-namespace fs = std::filesystem;
 
 namespace {
 class PaintTest : public ::testing::Test {
@@ -30,16 +28,12 @@ protected:
         GameGUI::Clear();
         NavigationManager::vals().clear();
         GameData::currentCar = "Flyer";
-        dir_ = fs::temp_directory_path() / ("tw-paint-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        // Table cases call SetUp again, and each wants a settings file of its own.
+        std::filesystem::remove_all(dir_.path());
+        std::filesystem::create_directories(dir_.path());
         ASSERT_TRUE(Settings::Open(db()));
     }
-    void TearDown() override {
-        Settings::Close();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { Settings::Close(); }
     std::string db() const { return (dir_ / "settings.db").string(); }
 
     // A part with a renderer whose materials carry these names.
@@ -63,7 +57,7 @@ protected:
         return b;
     }
     static void Click(PaintButton& b) { b.OnPointerClick(PointerEvent{}); }
-    fs::path dir_;
+    TestFolder dir_{"paint"};
 };
 } // namespace
 

@@ -1,9 +1,5 @@
 // The wheeled car: steering, drive, gears, limiter, stabiliser, skids, contacts and its named actions.
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/BoxCollider.h"
+#include "tests/support/TestFolder.h"
 #include "tests/vehicles/CarRig.h"
 #include "vehicles/Nitro.h"
 #include "vehicles/PoliceLights.h"
@@ -251,11 +248,10 @@ TEST_F(SimpleLandTest, SpeedReadoutAndSirenSurviveALoadThatEmptiesTheRegistry) {
     EXPECT_EQ(GameGUI::Get("speed").AsString(), "57 kmh");
     DontDestroyOnLoad(car->gameObject());
     // The next scene's game manager empties the registry on creation.
-    std::string scene = (std::filesystem::temp_directory_path() / ("tw-level-" + std::to_string(::getpid()) + ".json")).string();
-    std::ofstream(scene) << R"({ "name": "level", "objects": [ { "name": "GM", "components": [ { "type": "GameManager" } ] } ] })";
-    Engine::Get().LoadScene(scene);
+    TestFolder dir("level");
+    Engine::Get().LoadScene(dir.Write("level.json", R"({ "name": "level", "objects": [
+        { "name": "GM", "components": [ { "type": "GameManager" } ] } ] })"));
     Frames(2);
-    std::filesystem::remove(scene);
     ASSERT_EQ(Engine::Get().activeScene().name(), "level");
     EXPECT_EQ(GameGUI::Get("speed").AsString(), "57 kmh");
     GameGUI::Call("siren");
