@@ -142,8 +142,10 @@ void AudioVoice::setPosition(const Vector3& position) {
         ReportNonFinite("position.z", position.z)) {
         return;
     }
+    // Sources follow their objects every frame: only a spatial voice that moved needs OpenAL.
+    bool moved = position != position_;
     position_ = position;
-    ApplyPosition();
+    if (spatial_ && moved) ApplyPosition();
 }
 
 void AudioVoice::setIgnoreListenerPause(bool ignore) {
