@@ -49,6 +49,14 @@ void Utility::DisableChild(tw::Transform& t) {
     for (tw::Transform* child : children) child->gameObject()->SetActive(false);
 }
 
+std::string Utility::Padded(long long value, int digits) {
+    // Through unsigned: the magnitude of the lowest value does not fit its own type.
+    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value) : value;
+    std::string text = std::to_string(magnitude);
+    if (text.size() < static_cast<size_t>(digits)) text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
+    return value < 0 ? "-" + text : text;
+}
+
 bool Utility::IsMoldGhost(tw::Transform& This) {
     // What cannot be reordered among its siblings is exactly what belongs to a template (children
     // included): the engine knows that without a probe.

@@ -4,7 +4,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/math/Color.h"
 
-// Colour text and two hierarchy helpers.
+// Colour text, number text and two hierarchy helpers.
 class Utility {
 public:
     // "r,g,b" with a point as decimal separator, whatever the locale; alpha 1. Parts past
@@ -14,6 +14,8 @@ public:
     // Deactivates every direct child of t.
     static void DisableChild(tw::Transform& t);
     // True for a template: an object outside any loaded scene cannot be reordered among
-    // its siblings. The probe object it makes is gone before this returns.
+    // its siblings.
     static bool IsMoldGhost(tw::Transform& This);
+    // `value` with zeros in front to at least `digits` digits, the sign before them ("-07").
+    static std::string Padded(long long value, int digits);
 };

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "core/Utility.h"
 #include "platform/ui/Text.h"
 
 using namespace tw;
@@ -11,9 +12,7 @@ TW_COMPONENT(ForceTask, LevelTask)
 Ref<ForceTask> ForceTask::instance;
 
 std::string ForceTask::CountText(int count) {
-    std::string digits = std::to_string(count < 0 ? -static_cast<long long>(count) : count);
-    if (digits.size() < 2) digits.insert(0, 1, '0');
-    return count < 0 ? "-" + digits : digits;
+    return Utility::Padded(count, 2);
 }
 
 void ForceTask::Start() {

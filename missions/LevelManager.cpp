@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "core/Money.h"
 #include "core/NavigationManager.h"
+#include "core/Utility.h"
 #include "missions/LevelSelector.h"
 #include "missions/LevelTask.h"
 #include "missions/QuestUI.h"
@@ -51,10 +52,7 @@ std::string LevelManager::TQuest::Text() const {
 
 std::string LevelManager::TimerText(float seconds) {
     if (!std::isfinite(seconds)) return "000";
-    long long whole = std::llround(seconds);
-    std::string digits = std::to_string(whole < 0 ? -whole : whole);
-    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-    return whole < 0 ? "-" + digits : digits;
+    return Utility::Padded(std::llround(seconds), 3);
 }
 
 std::string LevelManager::UnlockKey(int number) { return LevelSelector::lvltag + "lvl" + std::to_string(number); }

@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/Money.h"
 #include "core/NavigationManager.h"
+#include "core/Utility.h"
 #include "missions/TaxiTaskHelper.h"
 #include "missions/TaxiUI.h"
 #include "platform/engine/Engine.h"
@@ -24,17 +25,12 @@ std::mt19937& Random() {
     static std::mt19937 engine{std::random_device{}()};
     return engine;
 }
-
-std::string TwoDigits(int v) {
-    std::string s = std::to_string(v);
-    return s.size() < 2 ? "0" + s : s;
-}
 } // namespace
 
 std::string TaxiTask::totime(float i) {
     if (!std::isfinite(i) || i < 0) i = 0;
     long long whole = i >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<long long>(i);
-    return TwoDigits(static_cast<int>(whole / 60)) + ":" + TwoDigits(static_cast<int>(whole % 60));
+    return Utility::Padded(whole / 60, 2) + ":" + Utility::Padded(whole % 60, 2);
 }
 
 int TaxiTask::Fare(float wtime, float gtime) {
