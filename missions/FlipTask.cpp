@@ -37,5 +37,5 @@ void FlipTask::Update() {
             ++loopcount;
         }
     }
-    Log::Debug(FormatFloat(frwtarg) + " " + (rise ? "True" : "False"));
+    if (Log::Wants(Log::Level::Debug)) Log::Debug(FormatFloat(frwtarg) + " " + (rise ? "True" : "False"));
 }

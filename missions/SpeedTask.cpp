@@ -28,7 +28,7 @@ void SpeedTask::Update() {
     if (!targ) FindBody();
     if (!targ) return;
     float v = ForwardSpeed(*targ);
-    Log::Debug(FormatFloat(v));
+    if (Log::Wants(Log::Level::Debug)) Log::Debug(FormatFloat(v));
     if (sec) {
         if (v < slowspeed) TaskFinished();
     } else if (v > highspeed) {

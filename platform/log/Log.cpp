@@ -26,7 +26,13 @@ const char* Prefix(Log::Level level) {
 }
 } // namespace
 
+bool Log::Wants(Level level) {
+    const LogState& s = State();
+    return level != Level::Debug || s.file || s.capturing;
+}
+
 void Log::Write(Level level, std::string_view line) {
+    if (!Wants(level)) return;
     LogState& s = State();
     std::string text = std::string(Prefix(level)) + std::string(line) + "\n";
     if (!s.quiet && level != Level::Debug) {

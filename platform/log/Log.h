@@ -15,6 +15,8 @@ public:
     static void Warning(std::string_view line) { Write(Level::Warning, line); }
     static void Error(std::string_view line) { Write(Level::Error, line); }
     static void Write(Level level, std::string_view line);
+    // Whether a line of this level goes anywhere: debug lines only reach a log file or a capture.
+    static bool Wants(Level level);
 
     // Also append every line to this file; empty closes it. Returns false if it cannot open.
     static bool SetFile(const std::string& path);
