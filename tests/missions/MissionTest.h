@@ -3,10 +3,8 @@
 // a level manager with level groups built in code, a plain rigid body as the player car, and a
 // task whose reports the test triggers.
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,6 +25,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/settings/Settings.h"
+#include "tests/support/TestFolder.h"
 
 // A task the test reports by hand; with `reportOnDestroy` it reports as it goes, as an enemy
 // plane does when shot down.
@@ -50,10 +49,6 @@ protected:
         LevelManager::sira = 0;
         LevelSelector::lvltag.clear();
         tw::Time::setTimeScale(1);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tw-missions-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "scenes");
         ASSERT_TRUE(tw::Settings::Open((dir_ / "settings.db").string()));
         tw::Log::SetQuiet(true);
@@ -66,22 +61,22 @@ protected:
         tw::AudioDevice::SetListenerPaused(false);
         tw::Assets::SetRoot(TW_SOURCE_DIR "/assets");
         tw::SceneIndex::Reload();
-        std::filesystem::remove_all(dir_);
     }
 
-    // Scenes of a data folder of our own: index 0 is "menu", the others as given.
-    void UseIndex(const std::vector<std::pair<std::string, std::string>>& scenes) {
+    // Scenes of a data folder of our own: index 0 is "menu" (a bare one unless `menu` is given), the
+    // others as given.
+    void UseIndex(const std::vector<std::pair<std::string, std::string>>& scenes,
+                  const std::string& menu = R"({ "name": "menu", "objects": [ { "name": "Menu" } ] })") {
         std::string list = "\"menu.json\"";
-        WriteFile("scenes/menu.json", R"({ "name": "menu", "objects": [ { "name": "Menu" } ] })");
+        dir_.Write("scenes/menu.json", menu);
         for (const auto& [name, text] : scenes) {
-            WriteFile("scenes/" + name + ".json", text);
+            dir_.Write("scenes/" + name + ".json", text);
             list += ", \"" + name + ".json\"";
         }
-        WriteFile("scenes/index.json", "{ \"scenes\": [" + list + "] }");
-        tw::Assets::SetRoot(dir_.string());
+        dir_.Write("scenes/index.json", "{ \"scenes\": [" + list + "] }");
+        tw::Assets::SetRoot(dir_.path().string());
         tw::SceneIndex::Reload();
     }
-    void WriteFile(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
 
     static GameManager* MakeGameManager() {
         tw::GameObject* go = tw::GameObject::Create("GameManager");
@@ -148,5 +143,5 @@ protected:
     // Runs frames for `seconds` of real time.
     static void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60 + 0.5f)); }
 
-    std::filesystem::path dir_;
+    TestFolder dir_{"missions"};
 };

@@ -2,11 +2,9 @@
 // (menu, filler, pack1, other by build index), stored progress in a real SQLite file, and clicks
 // through the UI toolkit's dispatch.
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,22 +17,19 @@
 #include "missions/LevelTag.h"
 #include "missions/LoadLevelOnDown.h"
 #include "missions/LoadScreen.h"
-#include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LocalizationTable.h"
 #include "platform/ui/ScrollRect.h"
-#include "platform/ui/UIEvents.h"
+#include "tests/missions/MissionTest.h"
+#include "tests/support/UIBuild.h"
 
 using namespace tw;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -107,64 +102,37 @@ std::string MenuScene() {
                     { "type": "Image", "fields": { "type": "Filled" }, "fillAmount": 0 } ] } ] } ] } ] } ] })";
 }
 
-class LevelSelection : public ::testing::Test {
+class LevelSelection : public MissionTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tw-levelsel-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "scenes");
-        Write("scenes/menu.json", MenuScene());
-        for (const char* name : {"filler", "pack1", "other"}) {
-            Write(std::string("scenes/") + name + ".json",
-                  std::string(R"({ "name": ")") + name + R"(", "objects": [ { "name": "Marker" } ] })");
+        MissionTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::vector<std::pair<std::string, std::string>> scenes;
+        for (const std::string name : {"filler", "pack1", "other"}) {
+            scenes.push_back({name, R"({ "name": ")" + name + R"(", "objects": [ { "name": "Marker" } ] })"});
         }
-        Write("scenes/index.json", R"({ "scenes": ["menu.json", "filler.json", "pack1.json", "other.json"] })");
-        Assets::SetRoot(dir_.string());
-        SceneIndex::Reload();
+        UseIndex(scenes, MenuScene());
         LocalizationTable::Reset();
-        ASSERT_TRUE(Settings::Open((dir_ / "settings.db").string()));
-        Log::SetQuiet(true);
     }
     void TearDown() override {
-        Engine::Get().inputEvents = nullptr;
-        Engine::Reset();
-        Log::SetQuiet(false);
-        Settings::Close();
-        Time::setTimeScale(1);
+        MissionTest::TearDown();
         LocalizationTable::Reset();
-        Assets::SetRoot(TW_SOURCE_DIR "/assets");
-        SceneIndex::Reload();
-        fs::remove_all(dir_);
     }
-    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
 
     // The menu afresh with `stored` progress, after its first frame.
     static void Load(const std::vector<std::pair<std::string, int>>& stored = {}) {
-        Engine::Reset();
-        UIEvents::Reset();
         GameGUI::Clear();
         NavigationManager::vals().clear();
         NavigationManager::current().reset();
         GameManager::level = -1;
         LevelSelector::lvltag.clear();
         LevelSelector::lvlindex = 1;
-        Time::setTimeScale(1);
-        Canvas::SetScreenSize(1280, 720);
         Settings::DeleteAll();
         for (const auto& [key, value] : stored) Settings::SetInt(key, value);
         ASSERT_TRUE(Settings::Save());
-        Engine::Get().inputEvents = [] { UIEvents::Process(); };
-        Engine::Get().LoadSceneNow(0);
-        Engine::Get().RunFrames(1);
+        LoadUIScene(0);
     }
     static GameObject* At(const std::string& path) { return Engine::Get().FindByPath(path); }
-    static void Click(const std::string& path, int frames = 1) {
-        GameObject* go = At(path);
-        ASSERT_NE(go, nullptr) << path;
-        UIEvents::Click(*go);
-        Engine::Get().RunFrames(frames);
-    }
     static void Seconds(float s) { Engine::Get().RunFrames(static_cast<int>(s * 60 + 0.5f)); }
     static std::string SceneName() { return Engine::Get().activeScene().name(); }
     static bool Usable(int level) {
@@ -172,8 +140,6 @@ protected:
         EXPECT_EQ(h->inter, h->GetComponent<tw::Button>()->interactable) << "level " << level;
         return h->inter;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(LevelSelection, LevelButtonsUnlockFromTheStoredProgressOfTheChosenPack) {
@@ -196,7 +162,7 @@ TEST_F(LevelSelection, LevelButtonsUnlockFromTheStoredProgressOfTheChosenPack) {
         SCOPED_TRACE(c.what);
         Load(c.stored);
         if (c.pack) {
-            Click(std::string("Canvas/") + c.pack);
+            ClickPath(std::string("Canvas/") + c.pack);
             EXPECT_EQ(LevelSelector::lvltag, std::string(c.pack) == "PackB" ? "city" : "");
         }
         for (int level = 1; level <= 3; ++level) EXPECT_EQ(Usable(level), c.usable[level - 1]) << "level " << level;
@@ -206,12 +172,12 @@ TEST_F(LevelSelection, LevelButtonsUnlockFromTheStoredProgressOfTheChosenPack) {
 TEST_F(LevelSelection, ChoosingAnotherPackRelocksTheShownList) {
     Load({{"lvl2", 1}});
     EXPECT_TRUE(Usable(2));
-    Click("Canvas/PackB");
+    ClickPath("Canvas/PackB");
     EXPECT_FALSE(Usable(2));
-    Click("Canvas/Scroll/Levels/L2", 60);
+    ClickPath("Canvas/Scroll/Levels/L2", 60);
     EXPECT_EQ(SceneName(), "menu");
     EXPECT_EQ(GameManager::level, -1);
-    Click("Canvas/PackA");
+    ClickPath("Canvas/PackA");
     EXPECT_TRUE(Usable(2));
 }
 
@@ -224,11 +190,11 @@ TEST_F(LevelSelection, TheListShowsTheTopRightEndOfItsScrollView) {
 
 TEST_F(LevelSelection, LevelButtonLoadsThePackSceneBehindTheLoadingScreen) {
     Load({{"lvl2", 1}});
-    Click("Canvas/PackA");
+    ClickPath("Canvas/PackA");
     EXPECT_EQ(LevelSelector::lvlindex, 2);
     Log::StartCapture();
     const float clicked = Time::unscaledTime();
-    Click("Canvas/Scroll/Levels/L2", 2);
+    ClickPath("Canvas/Scroll/Levels/L2", 2);
     EXPECT_NE(Log::StopCapture().find("Loading level 2"), std::string::npos);
     EXPECT_EQ(GameManager::level, 2);
 
@@ -275,13 +241,13 @@ TEST_F(LevelSelection, LevelButtonLoadsThePackSceneBehindTheLoadingScreen) {
 
 TEST_F(LevelSelection, LockedAndStandaloneLevelButtons) {
     Load();
-    Click("Canvas/Scroll/Levels/L3", 120);
+    ClickPath("Canvas/Scroll/Levels/L3", 120);
     EXPECT_EQ(SceneName(), "menu");
     EXPECT_EQ(GameManager::level, -1);
     EXPECT_FALSE(At("LoadingScreen")->activeSelf());
 
     // Locked or not, a standalone button only records its level.
-    Click("Canvas/Solo", 120);
+    ClickPath("Canvas/Solo", 120);
     EXPECT_EQ(GameManager::level, 7);
     EXPECT_EQ(SceneName(), "menu");
     EXPECT_FALSE(At("LoadingScreen")->activeSelf());
@@ -289,9 +255,9 @@ TEST_F(LevelSelection, LockedAndStandaloneLevelButtons) {
 
 TEST_F(LevelSelection, PackWhoseSceneIsNotListedIsReported) {
     Load();
-    Click("Canvas/Broken");
+    ClickPath("Canvas/Broken");
     Log::StartCapture();
-    Click("Canvas/Scroll/Levels/L1", 120);
+    ClickPath("Canvas/Scroll/Levels/L1", 120);
     const std::string log = Log::StopCapture();
     EXPECT_NE(log.find("level pack \"gone\""), std::string::npos) << log;
     EXPECT_EQ(SceneName(), "menu");
@@ -316,7 +282,7 @@ TEST_F(LevelSelection, LoadButtonTargets) {
         Load();
         Ref<GameObject> marker(At("Manager"));
         Log::StartCapture();
-        Click(std::string("Canvas/Loads/") + c.button, 3);
+        ClickPath(std::string("Canvas/Loads/") + c.button, 3);
         const std::string log = Log::StopCapture();
         EXPECT_NE(log.find("loading"), std::string::npos);
         EXPECT_EQ(SceneName(), c.scene);
@@ -348,7 +314,7 @@ TEST_F(LevelSelection, LoadButtonDelayWaitsInRealTimeSoAPausedScreenLoads) {
         if (!c.loadScreen) DestroyImmediate(At("LoadingScreen")->GetComponent<LoadScreen>());
         GameGUI::RegisterP("probe", [](const Args&) {});
         Time::setTimeScale(0);
-        Click("Canvas/Loads/Delayed", 2);
+        ClickPath("Canvas/Loads/Delayed", 2);
         EXPECT_EQ(GameManager::level, 5);
         EXPECT_TRUE(At("LoadingScreen")->activeInHierarchy()) << "the loading screen shows during the wait";
         Seconds(0.2f);
@@ -357,7 +323,7 @@ TEST_F(LevelSelection, LoadButtonDelayWaitsInRealTimeSoAPausedScreenLoads) {
             EXPECT_FALSE(At("LoadingScreen")->GetComponent<LoadScreen>()->running()) << "it only shows";
         }
         // A second click while the delay runs starts nothing more.
-        Click("Canvas/Loads/Delayed", 1);
+        ClickPath("Canvas/Loads/Delayed", 1);
         EXPECT_EQ(SceneName(), "menu");
         ASSERT_NE(GameGUI::GetVal("probe"), nullptr);
         Seconds(0.4f);
@@ -394,7 +360,7 @@ TEST_F(LevelSelection, LockedLoadButtonIsGreyAndIgnoresClicks) {
         EXPECT_FLOAT_EQ(badge.r, 0.2f * k);
         EXPECT_FLOAT_EQ(badge.b, 1.0f * k);
         EXPECT_FLOAT_EQ(badge.a, 0.8f) << "the alpha is kept";
-        Click("Canvas/Loads/Locked", 3);
+        ClickPath("Canvas/Loads/Locked", 3);
         EXPECT_EQ(SceneName(), c.usable ? "other" : "menu");
         EXPECT_EQ(GameManager::level, c.usable ? 4 : -1);
     }

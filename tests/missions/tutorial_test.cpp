@@ -1,11 +1,10 @@
 // The flying-car tutorial and the control help guide on the real frame loop: a level HUD loaded
 // from a file with the real flying car and wing switch, clicks through the toolkit's dispatch,
 // axes as the on-screen pedals and yoke write them, a real settings file.
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,19 +17,17 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UIEvents.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/UIBuild.h"
 #include "vehicles/FlyingCar.h"
 
 using namespace tw;
 using json = nlohmann::json;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,8 +47,34 @@ json Guider(bool click, const std::string& element, bool btnenable, const std::s
     return step;
 }
 
-// A level HUD: the tutorial overlay above the wing switch, a guide over the controls, the flying car.
-json HudScene(const json& flyingCar) {
+// Turns a template's references into itself ("templates/<name>/...") into references to the
+// scene object of that name it becomes.
+void RefsToObject(json& j, const std::string& name) {
+    if (!j.is_structured()) return;
+    if (j.is_object() && j.contains("ref") && j["ref"].is_string()) {
+        const std::string ref = j["ref"], prefix = "templates/";
+        if (ref == prefix + name || ref.rfind(prefix + name + "/", 0) == 0) j["ref"] = ref.substr(prefix.size());
+    }
+    for (json& v : j) RefsToObject(v, name);
+}
+
+// A level HUD: the tutorial overlay above the wing switch, a guide over the controls, and the
+// flying car the garage ships as the player; the garage's other templates (the wheel models the
+// car sells among them) come along.
+json HudScene() {
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/garage.json");
+    const json garage = json::parse(in);
+    json flyingCar, templates = json::array();
+    for (const json& t : garage["templates"]) {
+        if (t["name"] == "FlyingCarTemplate") {
+            flyingCar = t;
+        } else {
+            templates.push_back(t);
+        }
+    }
+    RefsToObject(flyingCar, "FlyingCarTemplate");
+    flyingCar["tag"] = "Player";
+
     json controls = {
         {"name", "Controls"},
         {"components", json::array({Rect(0, 0, 1280, 200)})},
@@ -103,7 +126,8 @@ json HudScene(const json& flyingCar) {
                           {{"name", "Canvas"},
                            {"components", json::array({{{"type", "RectTransform"}},
                                                        {{"type", "Canvas"}, {"referenceResolution", {1280, 720}}}})},
-                           {"children", json::array({tut, controls, panel, guide})}}})}};
+                           {"children", json::array({tut, controls, panel, guide})}}})},
+            {"templates", templates}};
 }
 
 class TutorialTest : public ::testing::Test {
@@ -112,18 +136,8 @@ protected:
         Log::SetQuiet(true);
         setenv("ALSOFT_DRIVERS", "null", 1);
         AudioDevice::Open(true);
-        dir_ = fs::temp_directory_path() / ("tw-tutorial-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
         ASSERT_TRUE(Settings::Open(db()));
-        std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/drive.json");
-        json drive = json::parse(in);
-        json car;
-        for (const json& t : drive["templates"]) {
-            if (t["name"] == "FlyingCarTemplate") car = t;
-        }
-        car["tag"] = "Player";
-        std::ofstream(dir_ / "hud.json") << HudScene(car).dump();
+        dir_.Write("hud.json", HudScene().dump());
     }
     void TearDown() override {
         Engine::Get().inputEvents = nullptr;
@@ -131,26 +145,12 @@ protected:
         GameGUI::Clear();
         Settings::Close();
         AudioDevice::Close();
-        fs::remove_all(dir_);
         Log::SetQuiet(false);
     }
     std::string db() const { return (dir_ / "settings.db").string(); }
 
-    void Load(const std::function<void()>& beforeStart = {}) {
-        Engine::Reset();
-        UIEvents::Reset();
-        Time::setTimeScale(1);
-        Canvas::SetScreenSize(1280, 720);
-        Engine::Get().inputEvents = [] { UIEvents::Process(); };
-        Engine::Get().LoadSceneNow((dir_ / "hud.json").string());
-        if (beforeStart) beforeStart();
-        Engine::Get().RunFrames(1);
-    }
+    void Load(const std::function<void()>& beforeStart = {}) { LoadUIScene(dir_ / "hud.json", beforeStart); }
     static GameObject* Find(const std::string& path) { return Engine::Get().FindByPath(path); }
-    static void Click(const std::string& path) {
-        UIEvents::Click(*Find(path));
-        Engine::Get().RunFrames(1);
-    }
     // The hints on show, by name; "(gone)" once the overlay is destroyed.
     static std::string Hints() {
         GameObject* tut = Find("Canvas/Tutorial");
@@ -167,7 +167,7 @@ protected:
         return disk.GetInt(key, -99);
     }
 
-    fs::path dir_;
+    TestFolder dir_{"tutorial"};
 };
 
 } // namespace
@@ -191,7 +191,7 @@ TEST_F(TutorialTest, HintsAdvanceOnlyOnTheirOwnActionsAndTheEndIsStored) {
         {"pull up first", axis(CrossInput::Axis::Pitch, -1), "Unfold"},
         {"fold the wings", [] { GameGUI::Call("setwings", Args{false}); Engine::Get().RunFrames(1); }, "Unfold"},
         {"release the pedals", [&] { axis(CrossInput::Axis::Vertical, 0)(); axis(CrossInput::Axis::Pitch, 0)(); }, "Unfold"},
-        {"tap the wing switch", [] { Click("Canvas/Controls/Wings"); }, "Accelerate"},
+        {"tap the wing switch", [] { ClickPath("Canvas/Controls/Wings"); }, "Accelerate"},
         {"pedal at exactly 0.5", axis(CrossInput::Axis::Vertical, 0.5f), "Accelerate"},
         {"pedal at 0.51", axis(CrossInput::Axis::Vertical, 0.51f), "PullUp"},
         {"wings again during the last hint", [] { GameGUI::Call("setwings", Args{true}); Engine::Get().RunFrames(1); }, "PullUp"},
@@ -217,7 +217,7 @@ TEST_F(TutorialTest, AFinishedTutorialNeverShowsAgainInAnyLevel) {
     for (int level = 0; level < 2; ++level) {
         Load();
         EXPECT_EQ(Hints(), "(gone)") << "level scene " << level;
-        Click("Canvas/Controls/Wings");
+        ClickPath("Canvas/Controls/Wings");
         CrossInput::SetAxis(CrossInput::Axis::Vertical, 1);
         Engine::Get().RunFrames(2);
         EXPECT_TRUE(Engine::Get().FindObjectOfType<FlyingCar>()->flying);
@@ -248,24 +248,24 @@ TEST_F(TutorialTest, HelpGuideWalksItsStepsByButtonAndByTheTappedControl) {
     EXPECT_LT(Vector2::Distance(marker(), centre(speedo.gameObject())), 1e-3f);
 
     int nitroIndex = nitro.GetSiblingIndex();
-    Click("Canvas/Guide/NextButton");
+    ClickPath("Canvas/Guide/NextButton");
     EXPECT_EQ(guide->curr, 1);
     EXPECT_EQ(says(), "Tap nitro");
     EXPECT_FALSE(next->activeSelf()) << "a tap step hides the next button";
     EXPECT_EQ(nitro.GetSiblingIndex(), nitro.parent()->childCount() - 1) << "drawn on top";
     EXPECT_LT(Vector2::Distance(marker(), centre(nitro.gameObject())), 1e-3f);
 
-    Click("Canvas/Controls/Nitro");
+    ClickPath("Canvas/Controls/Nitro");
     EXPECT_EQ(boosts, 1) << "the control still works";
     EXPECT_EQ(guide->curr, 2);
     EXPECT_EQ(says(), "Honk");
     EXPECT_TRUE(next->activeSelf());
     EXPECT_EQ(nitro.GetSiblingIndex(), nitroIndex) << "back in its place";
 
-    Click("Canvas/Controls/Nitro");
+    ClickPath("Canvas/Controls/Nitro");
     EXPECT_EQ(boosts, 2);
     EXPECT_EQ(guide->curr, 2) << "later taps do not advance the guide";
-    Click("Canvas/Guide/NextButton");
+    ClickPath("Canvas/Guide/NextButton");
     EXPECT_EQ(guide->curr, 2) << "the last step stays on screen";
     EXPECT_EQ(says(), "Honk");
     EXPECT_TRUE(Find("Canvas/Guide")->activeSelf());

@@ -2,15 +2,17 @@
 // Runs the tiltwing program as a player's scripted session: headless or not as the
 // arguments say, null audio, stdout and stderr captured.
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "tests/support/TestFolder.h"
 
 struct ProgramRun {
     int status = -1; // exit status; -1 when it did not exit normally
@@ -36,23 +38,32 @@ inline ProgramRun RunTiltwing(const std::string& args, const std::filesystem::pa
     return r;
 }
 
-// A fresh folder per test, named after it and removed afterwards.
+// Runs of the program with a folder of the test's own for its settings, scripts and scenes.
 class ScenarioTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tw-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+    std::string Write(const std::string& name, const std::string& text) const { return dir_.Write(name, text); }
+    // With the test's own settings folder, <folder>/data.
+    ProgramRun Tiltwing(const std::string& args) const {
+        return RunTiltwing("--data-dir '" + (dir_ / "data").string() + "' " + args, dir_.path());
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Write(const std::string& name, const std::string& text) {
-        std::filesystem::path p = dir_ / name;
-        std::ofstream(p) << text;
-        return p.string();
+    // Plays `script` for `frames` and returns the --dump; an empty object when the run printed none.
+    nlohmann::json Play(const std::string& args, const std::vector<nlohmann::json>& script, int frames) const {
+        std::string steps = Write("script.json", nlohmann::json(script).dump());
+        ProgramRun run = Tiltwing(args + " --script '" + steps + "' --frames " + std::to_string(frames) + " --dump -");
+        EXPECT_EQ(run.status, 0) << run.err;
+        nlohmann::json dump = run.Dump();
+        EXPECT_FALSE(dump.is_discarded()) << run.err;
+        return dump.is_discarded() ? nlohmann::json::object() : dump;
     }
-    // With the test's own settings folder.
-    ProgramRun Tiltwing(const std::string& args) {
-        return RunTiltwing("--data-dir '" + (dir_ / "data").string() + "' " + args, dir_);
+    // The object at `path` in a dump, or null.
+    static const nlohmann::json* Object(const nlohmann::json& dump, const std::string& path) {
+        auto objects = dump.find("objects");
+        if (objects == dump.end()) return nullptr;
+        for (const nlohmann::json& o : *objects) {
+            if (o["path"] == path) return &o;
+        }
+        return nullptr;
     }
-    std::filesystem::path dir_;
+
+    TestFolder dir_{"scenario"};
 };

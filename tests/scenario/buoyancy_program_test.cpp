@@ -1,9 +1,6 @@
 // Runs the tiltwing program headless on a pond scene and reads where its floating bodies ended up.
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,7 +8,6 @@
 
 #include "tests/scenario/Program.h"
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
@@ -34,33 +30,7 @@ const char* Pond = R"({ "name": "pond", "objects": [
       { "name": "Right", "position": [1, 0, 0], "components": [ { "type": "Breakable", "mass": 50 },
           { "type": "BoxCollider", "size": [1, 0.4, 1] }, { "type": "Buoyancy" } ] } ] } ] })";
 
-class BuoyancyProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tw-pond-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // The --dump of a headless run; the exit status goes to `status`.
-    json Run(const std::string& scene, int frames, int& status, std::string& err) {
-        fs::path file = dir_ / "pond.json";
-        std::ofstream(file) << scene;
-        ProgramRun run = RunTiltwing("--data-dir '" + (dir_ / "data").string() + "' --headless --scene '" +
-                                         file.string() + "' --frames " + std::to_string(frames) + " --dump -", dir_);
-        status = run.status;
-        err = run.err;
-        return status == 0 ? json::parse(run.out) : json();
-    }
-    fs::path dir_;
-};
-
-const json* Object(const json& dump, const std::string& path) {
-    for (const json& o : dump["objects"]) {
-        if (o["path"] == path) return &o;
-    }
-    return nullptr;
-}
+using BuoyancyProgramTest = ScenarioTest;
 
 double Speed(const json& o) {
     const json& v = o["velocity"];
@@ -70,10 +40,8 @@ double Speed(const json& o) {
 } // namespace
 
 TEST_F(BuoyancyProgramTest, DumpShowsBodiesFloatingWhereTheSquareRootLawPutsThem) {
-    int status = 0;
-    std::string err;
-    json d = Run(Pond, 60 * 60, status, err);
-    ASSERT_EQ(status, 0) << err;
+    json d = Play("--headless --scene '" + Write("pond.json", Pond) + "'", {}, 60 * 60);
+    ASSERT_TRUE(d.contains("objects"));
 
     struct Case {
         const char* path;

@@ -1,8 +1,5 @@
 // Scripted drives of the "drive" scene through the real program: the numbers a player feels.
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -10,7 +7,6 @@
 
 #include "tests/scenario/Program.h"
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
@@ -22,18 +18,15 @@ struct CarState {
     json vehicle;
 };
 
-class DriveTest : public ::testing::Test {
+class DriveTest : public ScenarioTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tw-drive-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
         std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/drive.json");
         scene_ = json::parse(in);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    json& Object(const std::string& name) {
+    // An object of the scene file, to edit before the run.
+    json& SceneObject(const std::string& name) {
         for (json& o : scene_["objects"]) {
             if (o["name"] == name) return o;
         }
@@ -41,54 +34,46 @@ protected:
     }
     // The parked flying car becomes the player; the base car leaves the scene.
     void FlyingCarIsThePlayer() {
-        Object("PlayerCar")["active"] = false;
-        json& fc = Object("FlyingCar");
+        SceneObject("PlayerCar")["active"] = false;
+        json& fc = SceneObject("FlyingCar");
         fc["tag"] = "Player";
         fc["layer"] = "Player";
         for (json& c : fc["components"]) {
             if (c["type"] == "FlyingCar") c["enabled"] = true;
         }
-        Object("baspos")["position"] = fc["position"];
+        SceneObject("baspos")["position"] = fc["position"];
     }
 
     // Runs the scene (as edited) for `frames` with `script`, and reads `car` from the dump.
     CarState Drive(const std::vector<json>& script, int frames, const std::string& car = "PlayerCar") {
-        fs::path scene = dir_ / "drive.json", steps = dir_ / "script.json";
-        std::ofstream(scene) << scene_.dump();
-        std::ofstream(steps) << json(script).dump();
-        ProgramRun run = RunTiltwing("--headless --data-dir '" + (dir_ / "data").string() + "' --scene '" +
-                                         scene.string() + "' --script '" + steps.string() + "' --frames " +
-                                         std::to_string(frames) + " --dump -", dir_);
-        bool ok = run.status == 0;
-        EXPECT_TRUE(ok) << run.err;
-        json dump = run.Dump();
-        if (!ok || dump.is_discarded()) return {};
-        for (const json& o : dump["objects"]) {
-            if (o["path"] == "Canvas/carinput/Speed") readout_ = o["fields"]["Text"]["text"];
+        std::string scene = Write("drive.json", scene_.dump());
+        json dump = Play("--headless --scene '" + scene + "'", script, frames);
+        if (!dump.contains("objects")) return {};
+        if (const json* readout = Object(dump, "Canvas/carinput/Speed")) {
+            readout_ = (*readout)["fields"]["Text"]["text"];
         }
-        for (const json& o : dump["objects"]) {
-            if (o["path"] != car) continue;
-            auto angle = [](double a) { return std::fmod(a + 540.0, 360.0) - 180.0; };
-            CarState s;
-            s.x = o["position"][0];
-            s.y = o["position"][1];
-            s.z = o["position"][2];
-            s.pitch = angle(o["rotation"][0]);
-            s.yaw = angle(o["rotation"][1]);
-            s.roll = angle(o["rotation"][2]);
-            s.vehicle = o["vehicle"];
-            s.speed = s.vehicle["speed"];
-            return s;
+        const json* o = Object(dump, car);
+        if (!o) {
+            ADD_FAILURE() << "no " << car << " in the dump";
+            return {};
         }
-        ADD_FAILURE() << "no " << car << " in the dump";
-        return {};
+        auto angle = [](double a) { return std::fmod(a + 540.0, 360.0) - 180.0; };
+        CarState s;
+        s.x = (*o)["position"][0];
+        s.y = (*o)["position"][1];
+        s.z = (*o)["position"][2];
+        s.pitch = angle((*o)["rotation"][0]);
+        s.yaw = angle((*o)["rotation"][1]);
+        s.roll = angle((*o)["rotation"][2]);
+        s.vehicle = (*o)["vehicle"];
+        s.speed = s.vehicle["speed"];
+        return s;
     }
     static json Axis(int frame, const char* axis, double value) {
         return {{"frame", frame}, {"axis", axis}, {"value", value}};
     }
     static json Wings(int frame, bool out) { return {{"frame", frame}, {"call", "setwings"}, {"args", {out}}}; }
 
-    fs::path dir_;
     json scene_;
     std::string readout_;
 };
@@ -123,7 +108,7 @@ TEST_F(DriveTest, SteeringTurnsTowardsTheAxisAndThePedalAgainstTheMotionStops) {
 }
 
 TEST_F(DriveTest, TheCarClimbsTheSlope) {
-    Object("baspos")["position"] = {-40, 0.05, 5};
+    SceneObject("baspos")["position"] = {-40, 0.05, 5};
     CarState s = Drive({Axis(0, "Vertical", 1)}, 420);
     std::printf("7 s up the slope: height %.2f m at %.1f km/h\n", s.y, s.speed);
     EXPECT_GT(s.y, 11) << "on the plateau at the top";

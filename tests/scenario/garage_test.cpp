@@ -1,12 +1,9 @@
 // A player's first session from the garage through the real program: pick the second car, paint
 // it, buy it a wheel, start the first level of the pack; then a second session with the same data.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,15 +16,8 @@ using json = nlohmann::json;
 namespace {
 json Click(int frame, const std::string& path) { return {{"frame", frame}, {"click", path}}; }
 
-class GarageTest : public ::testing::Test {
+class GarageTest : public ScenarioTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tw-garage-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // The settings file the program opens, made by another writer (the sqlite3 tool) with these ints in it.
     void Seed(const std::vector<std::pair<std::string, int>>& ints) {
         std::string sql = "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK(type IN "
@@ -35,27 +25,11 @@ protected:
         for (const auto& [key, value] : ints) {
             sql += " INSERT INTO settings VALUES('" + key + "', 'int', " + std::to_string(value) + ");";
         }
+        fs::create_directories(dir_ / "data");
         std::string cmd = "sqlite3 '" + (dir_ / "data" / "settings.db").string() + "' \"" + sql + "\"";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
 
-    json Run(const std::vector<json>& script, int frames) {
-        fs::path steps = dir_ / "script.json";
-        std::ofstream(steps) << json(script).dump();
-        ProgramRun run = RunTiltwing("--headless --data-dir '" + (dir_ / "data").string() + "' --script '" +
-                                         steps.string() + "' --frames " + std::to_string(frames) + " --dump -", dir_);
-        EXPECT_EQ(run.status, 0) << run.err;
-        json dump = run.Dump();
-        EXPECT_FALSE(dump.is_discarded()) << run.err;
-        return dump.is_discarded() ? json::object() : dump;
-    }
-
-    static const json* Object(const json& dump, const std::string& path) {
-        for (const json& o : dump["objects"]) {
-            if (o["path"] == path) return &o;
-        }
-        return nullptr;
-    }
     static bool Active(const json& dump, const std::string& path) {
         const json* o = Object(dump, path);
         return o && (*o)["active"].get<bool>();
@@ -65,8 +39,6 @@ protected:
         for (int i = 0; i < 3; ++i) s += (a[i].get<double>() - b[i].get<double>()) * (a[i].get<double>() - b[i].get<double>());
         return std::sqrt(s);
     }
-
-    fs::path dir_;
 };
 } // namespace
 
@@ -87,7 +59,7 @@ TEST_F(GarageTest, ChosenPaintedCarWithBoughtWheelsDrivesIntoLevelOneAndIsKeptFo
         Click(380, "Canvas/LevelsMenu/Packs/Pack1"),
         Click(400, "Canvas/LevelList/Scroll/Levels/Level1"),
     };
-    json d = Run(first, 700);
+    json d = Play("--headless", first, 700);
     ASSERT_TRUE(d.contains("settings"));
     EXPECT_EQ(d["scene"]["name"], "pack1");
     const json& s = d["settings"];
@@ -114,9 +86,10 @@ TEST_F(GarageTest, ChosenPaintedCarWithBoughtWheelsDrivesIntoLevelOneAndIsKeptFo
     EXPECT_NE(std::find(screens.begin(), screens.end(), "carinput"), screens.end()) << d["screens"];
 
     // Back in the garage with the same data: the purchases hold and the help guide is not shown again.
-    json again = Run({Click(10, "Canvas/Main/NextCar"), Click(250, "Canvas/Main/Wheels"),
-                      Click(270, "Canvas/WheelsMenu/WheelRow/Sport")},
-                     300);
+    json again = Play("--headless",
+                      {Click(10, "Canvas/Main/NextCar"), Click(250, "Canvas/Main/Wheels"),
+                       Click(270, "Canvas/WheelsMenu/WheelRow/Sport")},
+                      300);
     ASSERT_TRUE(again.contains("settings"));
     EXPECT_EQ(again["scene"]["name"], "garage");
     EXPECT_EQ(again["settings"], s);
@@ -135,7 +108,7 @@ TEST_F(GarageTest, RescueLevelHandsOverItsCarrierAndTheGarageCarDrivesTheNextLev
         Click(60, "Canvas/LevelList/Scroll/Levels/Level7"),
         {{"frame", 300}, {"axis", "Vertical"}, {"value", 1}},
     };
-    json d = Run(script, 600);
+    json d = Play("--headless", script, 600);
     ASSERT_TRUE(d.contains("settings"));
     std::vector<std::string> screens = d["screens"];
     EXPECT_NE(std::find(screens.begin(), screens.end(), "levelcomplete"), screens.end()) << d["screens"];
@@ -147,7 +120,7 @@ TEST_F(GarageTest, RescueLevelHandsOverItsCarrierAndTheGarageCarDrivesTheNextLev
     EXPECT_NE(Object(d, "Levels/Level 7/Drop/Person"), nullptr) << "the person rode on the carrier to the pad";
 
     script.push_back(Click(600, "Canvas/levelcomplete/Next"));
-    json next = Run(script, 640);
+    json next = Play("--headless", script, 640);
     ASSERT_TRUE(next.contains("settings"));
     const json* gm2 = Object(next, "GameManager");
     ASSERT_NE(gm2, nullptr);

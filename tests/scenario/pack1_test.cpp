@@ -1,16 +1,12 @@
 // Scripted play-throughs of the first level pack through the real program, as a player would
 // finish each level. The mission panel holds the game for its first 180 frames.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/scenario/Program.h"
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
@@ -20,7 +16,7 @@ json Click(int frame, const std::string& path) { return {{"frame", frame}, {"cli
 const std::string ForceButtons = "Levels/Level 6/ForceCanvas/";
 const std::string TaxiMoney = "Canvas/taxicomplete/Money";
 
-struct Play {
+struct LevelPlay {
     int level;
     const char* what;
     std::vector<json> script;
@@ -28,8 +24,8 @@ struct Play {
 };
 
 // Gas, brake, let go: the script of each level from its start at the level's own "baspos".
-const std::vector<Play>& Plays() {
-    static const std::vector<Play> plays = {
+const std::vector<LevelPlay>& Plays() {
+    static const std::vector<LevelPlay> plays = {
         {1, "reach the zone", {Axis(180, 1)}, 360},
         {2, "find the bag", {Axis(180, 1)}, 360},
         {3, "stop and stay in the zone", {Axis(180, 1), Axis(270, -1), Axis(390, 0)}, 450},
@@ -51,39 +47,18 @@ const std::vector<Play>& Plays() {
     return plays;
 }
 
-class Pack1Test : public ::testing::Test {
+class Pack1Test : public ScenarioTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tw-pack1-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Plays `level` of the pack with `script` for `frames`, keeping the settings in the test's folder.
     json Run(int level, const std::vector<json>& script, int frames) {
-        fs::path steps = dir_ / "script.json";
-        std::ofstream(steps) << json(script).dump();
-        ProgramRun run = RunTiltwing("--headless --scene pack1 --level " + std::to_string(level) + " --data-dir '" +
-                                         (dir_ / "data").string() + "' --script '" + steps.string() + "' --frames " +
-                                         std::to_string(frames) + " --dump -", dir_);
-        EXPECT_EQ(run.status, 0) << "level " << level << ": " << run.err;
-        json dump = run.Dump();
-        EXPECT_FALSE(dump.is_discarded()) << "level " << level << ": " << run.err;
-        return dump.is_discarded() ? json::object() : dump;
+        SCOPED_TRACE("level " + std::to_string(level));
+        return Play("--headless --scene pack1 --level " + std::to_string(level), script, frames);
     }
 
     static bool Open(const json& dump, const std::string& screen) {
         return dump.contains("screens") && std::find(dump["screens"].begin(), dump["screens"].end(), screen) != dump["screens"].end();
     }
     static int Money(const json& dump) { return dump["settings"].value("money", 0); }
-    static const json* Object(const json& dump, const std::string& path) {
-        for (const json& o : dump["objects"]) {
-            if (o["path"] == path) return &o;
-        }
-        return nullptr;
-    }
     // The fare the taxi paid in this run, as its result screen shows it; 0 when no fare was made.
     static int Fare(const json& dump) {
         const json* m = Object(dump, TaxiMoney);
@@ -93,14 +68,12 @@ protected:
         const json* m = Object(dump, "Levels");
         return m ? (*m)["fields"]["LevelManager"]["level"].get<int>() : -1;
     }
-
-    fs::path dir_;
 };
 } // namespace
 
 TEST_F(Pack1Test, EveryLevelIsCompletedByItsScriptAndPaysOnlyTheFirstTime) {
     int money = 0;
-    for (const Play& p : Plays()) {
+    for (const LevelPlay& p : Plays()) {
         SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
         const std::string next = "lvl" + std::to_string(p.level + 1);
         for (int run = 1; run <= 2; ++run) {
@@ -139,7 +112,7 @@ TEST_F(Pack1Test, NextPlaysTheNextLevelAndAgainTheSameOne) {
         const char* button;
         int level;
     };
-    const Play& first = Plays()[0];
+    const LevelPlay& first = Plays()[0];
     for (const Case& c : std::vector<Case>{{"Canvas/levelcomplete/Next", 2}, {"Canvas/levelcomplete/Restart", 1}}) {
         SCOPED_TRACE(c.button);
         std::vector<json> script = first.script;
@@ -156,7 +129,7 @@ TEST_F(Pack1Test, NextPlaysTheNextLevelAndAgainTheSameOne) {
 }
 
 TEST_F(Pack1Test, NextAfterTheLastLevelReturnsToTheGarage) {
-    const Play& last = Plays().back();
+    const LevelPlay& last = Plays().back();
     std::vector<json> script = last.script;
     script.push_back(Click(last.frames, "Canvas/levelcomplete/Next"));
     json d = Run(last.level, script, last.frames + 10);

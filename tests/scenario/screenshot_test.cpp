@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include "tests/support/TestFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,8 +17,7 @@ struct Pixel {
 
 TEST(ScreenshotTest, GarageShowsGroundCarAndUIWhereTheLayoutPutsThem) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
-    fs::path dir = fs::temp_directory_path() / ("tw-shot-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    TestFolder dir("shot");
     fs::path png = dir / "shot.png";
     std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
                       "' --screenshot '" + png.string() + "' --frames 60 --data-dir '" + (dir / "data").string() +
@@ -40,5 +41,4 @@ TEST(ScreenshotTest, GarageShowsGroundCarAndUIWhereTheLayoutPutsThem) {
     Pixel outside = at(1030, 30);
     EXPECT_GT(outside.b, panel.b + 60) << "and not beyond its left edge";
     stbi_image_free(data);
-    fs::remove_all(dir);
 }

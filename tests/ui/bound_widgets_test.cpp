@@ -1,9 +1,7 @@
 // Widgets bound to named actions and to stored settings, on the real frame loop: a widget scene
 // loaded from a file, clicks and drags through the toolkit's dispatch, a real settings file.
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,20 +9,20 @@
 #include "core/GameGUI.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Terrain.h"
 #include "platform/settings/Settings.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UIEvents.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/UIBuild.h"
 #include "ui/GGUI.h"
 #include "ui/OnClickEvent.h"
 #include "ui/PrefUI.h"
@@ -32,7 +30,6 @@
 #include "ui/QualitySlider.h"
 
 using namespace tw;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -98,44 +95,27 @@ class BoundWidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetQuiet(true);
-        dir_ = fs::temp_directory_path() / ("tw-widgets-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
         ASSERT_TRUE(Settings::Open(db()));
         Settings::DeleteAll();
         Settings::Save();
         QualitySettings::SetQualityLevel(2);
-        std::ofstream(dir_ / "widgets.json") << WidgetScene();
+        dir_.Write("widgets.json", WidgetScene());
     }
     void TearDown() override {
         Engine::Get().inputEvents = nullptr;
         Engine::Reset();
         GameGUI::Clear();
         Settings::Close();
-        fs::remove_all(dir_);
         Log::SetQuiet(false);
     }
     std::string db() const { return (dir_ / "settings.db").string(); }
 
     // Loads the scene; `beforeStart` runs after the creation hooks, before any first-frame step.
-    void Load(const std::function<void()>& beforeStart = {}) {
-        Engine::Reset();
-        UIEvents::Reset();
-        Time::setTimeScale(1);
-        Canvas::SetScreenSize(1280, 720);
-        Engine::Get().inputEvents = [] { UIEvents::Process(); };
-        Engine::Get().LoadSceneNow((dir_ / "widgets.json").string());
-        if (beforeStart) beforeStart();
-        Engine::Get().RunFrames(1);
-    }
+    void Load(const std::function<void()>& beforeStart = {}) { LoadUIScene(dir_ / "widgets.json", beforeStart); }
     static GameObject& Find(const std::string& path) {
         GameObject* go = Engine::Get().FindByPath(path);
         if (!go) throw std::runtime_error("no object " + path);
         return *go;
-    }
-    static void Click(const std::string& path) {
-        UIEvents::Click(Find(path));
-        Engine::Get().RunFrames(1);
     }
     // A press at a fraction of a slider's width, as a finger would.
     static void PressSlider(const std::string& path, float fraction) {
@@ -163,7 +143,7 @@ protected:
         return *c;
     }
 
-    fs::path dir_;
+    TestFolder dir_{"widgets"};
 };
 
 } // namespace
@@ -182,7 +162,7 @@ TEST_F(BoundWidgetsTest, ButtonAndSwitchRunTheirActionsAndTheSwitchShowsItsState
     EXPECT_EQ(image.color, (Color{1, 0, 0, 1})) << "tinted off at start";
     EXPECT_NEAR(sw.startrot.z, 10, 1e-3f);
 
-    Click("Canvas/Pause");
+    ClickPath("Canvas/Pause");
     struct Step {
         const char* call;
         Color tint;
@@ -190,7 +170,7 @@ TEST_F(BoundWidgetsTest, ButtonAndSwitchRunTheirActionsAndTheSwitchShowsItsState
     };
     for (const Step& s : std::vector<Step>{{"wings:true", {0, 1, 0, 1}, 90}, {"wings:false", {1, 0, 0, 1}, 10},
                                            {"wings:true", {0, 1, 0, 1}, 90}}) {
-        Click("Canvas/Wings");
+        ClickPath("Canvas/Wings");
         EXPECT_EQ(calls.back(), s.call);
         EXPECT_EQ(image.color, s.tint) << s.call;
         EXPECT_NEAR(arrow.localEulerAngles().z, s.z, 1e-3f) << s.call;
@@ -235,11 +215,11 @@ TEST_F(BoundWidgetsTest, TogglesShowTheStoredOrDefaultValueAndStoreAndSaveEachCh
     };
     for (const Step& s : std::vector<Step>{{"Canvas/Trees", "drawtree", 0}, {"Canvas/Tilt", "accelerometer", 0},
                                            {"Canvas/Trees", "drawtree", 1}}) {
-        Click(s.widget);
+        ClickPath(s.widget);
         EXPECT_EQ(Settings::GetInt(s.key, -1), s.stored) << s.widget;
         EXPECT_EQ(DiskInt(s.key), s.stored) << s.widget << ": saved at once";
     }
-    Click("Canvas/Trees");
+    ClickPath("Canvas/Trees");
     Load();
     EXPECT_FALSE(Get<Toggle>("Canvas/Trees").isOn()) << "stored 0 beats defval";
 }
@@ -265,7 +245,7 @@ TEST_F(BoundWidgetsTest, SlidersKeepTheSceneValueOrDefvalWhenAbsentAndStoreEvery
 TEST_F(BoundWidgetsTest, TheGameManagerAppliesTheTreeAndDetailSettingsTheWidgetsStored) {
     Load();
     EXPECT_TRUE(Get<Terrain>("Land").drawTreesAndFoliage);
-    Click("Canvas/Trees");
+    ClickPath("Canvas/Trees");
     PressSlider("Canvas/Detail", 0.5f);
     float detail = Get<Slider>("Canvas/Detail").value();
     Load();
@@ -276,11 +256,11 @@ TEST_F(BoundWidgetsTest, TheGameManagerAppliesTheTreeAndDetailSettingsTheWidgets
 TEST_F(BoundWidgetsTest, PrefButtonsStoreTheirValueAndPrefObjShowsOnlyForItsValue) {
     Load();
     EXPECT_FALSE(Find("Canvas/EasyBadge").activeSelf()) << "\"input\" absent reads 0";
-    Click("Canvas/Easy");
+    ClickPath("Canvas/Easy");
     EXPECT_EQ(DiskInt("input"), 1);
     Load();
     EXPECT_TRUE(Find("Canvas/EasyBadge").activeSelf());
-    Click("Canvas/Hard");
+    ClickPath("Canvas/Hard");
     EXPECT_EQ(DiskInt("input"), 0);
     Get<PrefButton>("Canvas/Easy").valuechanged(7);
     EXPECT_EQ(DiskInt("input"), 7);
@@ -298,14 +278,14 @@ TEST_F(BoundWidgetsTest, QualityButtonsSelectStoreAndLockTheLevelInUse) {
         int level;
     };
     for (const Step& s : std::vector<Step>{{"High", 5}, {"Low", 0}, {"Mid", 2}}) {
-        Click(std::string("Canvas/Quality/") + s.button);
+        ClickPath(std::string("Canvas/Quality/") + s.button);
         EXPECT_EQ(QualitySettings::GetQualityLevel(), s.level) << s.button;
         EXPECT_EQ(DiskInt("quality"), s.level) << s.button;
         for (const char* b : {"Low", "Mid", "High"}) EXPECT_EQ(interactable(b), b != std::string(s.button)) << b;
     }
     // The button in use takes no click.
     Settings::SetInt("quality", 4);
-    Click("Canvas/Quality/Mid");
+    ClickPath("Canvas/Quality/Mid");
     EXPECT_EQ(Settings::GetInt("quality"), 4);
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
 }
@@ -339,9 +319,9 @@ TEST_F(BoundWidgetsTest, ClickRelaySendsItsOwnObjectUntilUnsubscribed) {
     std::vector<std::string> got;
     auto& relay = Get<OnClickEvent>("Canvas/Relay");
     relay.sendit.AddListener([&](GameObject* g) { got.push_back(g ? g->path() : "(null)"); }, &Find("Land"));
-    Click("Canvas/Relay");
-    Click("Canvas/Relay");
+    ClickPath("Canvas/Relay");
+    ClickPath("Canvas/Relay");
     relay.sendit.RemoveListeners(&Find("Land"));
-    Click("Canvas/Relay");
+    ClickPath("Canvas/Relay");
     EXPECT_EQ(got, (std::vector<std::string>{"Canvas/Relay", "Canvas/Relay"}));
 }

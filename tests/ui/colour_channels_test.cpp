@@ -1,10 +1,5 @@
 // Colour channels of the garage car on the real frame loop: colour buttons and the mixer's arrows
 // are clicked through the UI toolkit's dispatch; colours and purchases go to a real settings file.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include <gtest/gtest.h>
 
 #include "core/AssetManager.h"
@@ -17,15 +12,14 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/UIEvents.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/UIBuild.h"
 #include "ui/MatColor.h"
 #include "ui/MatColorButton.h"
 #include "ui/MatColorControl.h"
@@ -34,18 +28,11 @@
 #include "ui/XHGradient.h"
 
 using namespace tw;
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string Rect(int col, int row) {
-    return R"({ "type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
-        "anchoredPosition": [)" + std::to_string(20 + 220 * col) + ", " + std::to_string(-20 - 60 * row) +
-           R"(], "sizeDelta": [200, 50] })";
-}
-
 std::string ColourButton(const std::string& name, int row, const std::string& rgba) {
-    return R"({ "name": ")" + name + R"(", "components": [ )" + Rect(0, row) + R"(, { "type": "Image", "color": )" + rgba +
+    return R"({ "name": ")" + name + R"(", "components": [ )" + GridRect(0, row) + R"(, { "type": "Image", "color": )" + rgba +
            R"( }, { "type": "Button" }, { "type": "MatColorButton", "nn": "2", "TargetKey": "carcolor" } ] })";
 }
 
@@ -59,12 +46,12 @@ std::string MixerRow(const std::string& name, int row, bool byAction) {
                                       "object": { "ref": ")" + base + "/" + side + R"(" } })"
                                : R"({ "target": { "ref": "Canvas/Mixer" }, "message": "Move)" + side +
                                      R"(", "argument": "object", "object": { "ref": ")" + base + R"(/Slider" } })";
-        return R"({ "name": ")" + side + R"(", "components": [ )" + Rect(col, row) +
+        return R"({ "name": ")" + side + R"(", "components": [ )" + GridRect(col, row) +
                R"(, { "type": "Image" }, { "type": "Button", "onClick": [ )" + call + " ] } ] }";
     };
     return R"({ "name": ")" + name + R"(", "components": [ { "type": "RectTransform" } ], "children": [ )" +
            arrow("Left", 1) + R"(,
-        { "name": "Slider", "components": [ )" + Rect(2, row) + R"(, { "type": "Slider", "minValue": 0, "maxValue": 1,
+        { "name": "Slider", "components": [ )" + GridRect(2, row) + R"(, { "type": "Slider", "minValue": 0, "maxValue": 1,
             "onValueChanged": [ { "target": { "ref": "Canvas/Mixer" }, "message": "setColor", "argument": "none" } ] } ],
           "children": [ { "name": "Background", "components": [ { "type": "RectTransform", "anchorMin": [0, 0],
               "anchorMax": [1, 1], "sizeDelta": [0, 0] }, { "type": "Image", "raycastTarget": false }, { "type": "XHGradient" } ] } ] }, )" +
@@ -78,7 +65,7 @@ std::string ColourScene() {
       { "name": "Canvas", "components": [ { "type": "RectTransform" }, { "type": "Canvas", "referenceResolution": [1280, 720] } ],
         "children": [ )" +
            ColourButton("Red", 0, "[1, 0, 0, 1]") + ", " + ColourButton("Blue", 1, "[0, 0, 1, 1]") + R"(,
-          { "name": "Insufficent", "active": false, "components": [ )" + Rect(4, 0) + R"(,
+          { "name": "Insufficent", "active": false, "components": [ )" + GridRect(4, 0) + R"(,
               { "type": "NavigationObject", "key": "insufficent", "time": 0 } ] },
           { "name": "Mixer", "active": false, "components": [ { "type": "RectTransform", "anchorMin": [0, 0],
               "anchorMax": [1, 1], "sizeDelta": [0, 0] },
@@ -104,11 +91,7 @@ constexpr Color kStart(0, 0.7f, 0.4f, 1); // a channel's colour when nothing is 
 class ColourChannelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tw-colours-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "colours.json") << ColourScene();
+        dir_.Write("colours.json", ColourScene());
         ASSERT_TRUE(Settings::Open(db()));
         GameData::currentCar = "";
         Load();
@@ -119,23 +102,16 @@ protected:
         AssetManager::clips.clear();
         AudioDevice::Close();
         Settings::Close();
-        fs::remove_all(dir_);
     }
     std::string db() const { return (dir_ / "settings.db").string(); }
 
     // The garage scene afresh with the car on show as the player.
     void Load() {
-        Engine::Reset();
-        UIEvents::Reset();
         GameGUI::Clear();
         NavigationManager::vals().clear();
         NavigationManager::current().reset();
         AssetManager::clips.clear();
-        Time::setTimeScale(1);
-        Canvas::SetScreenSize(1280, 720);
-        Engine::Get().inputEvents = [] { UIEvents::Process(); };
-        Engine::Get().LoadSceneNow((dir_ / "colours.json").string());
-        Engine::Get().RunFrames(1);
+        LoadUIScene(dir_ / "colours.json");
         car_ = Instantiate(*Engine::Get().activeScene().FindTemplate("Car"));
         car_->tag = "Player";
         GameManager::SetPlayer(car_, false);
@@ -147,12 +123,6 @@ protected:
         Load();
     }
 
-    static void Click(const std::string& path) {
-        GameObject* go = Engine::Get().FindByPath(path);
-        ASSERT_NE(go, nullptr) << path;
-        UIEvents::Click(*go);
-        Engine::Get().RunFrames(1);
-    }
     static GameObject* Mixer() { return Engine::Get().FindByPath("Canvas/Mixer"); }
     static void OpenMixer() {
         Mixer()->SetActive(true);
@@ -171,7 +141,7 @@ protected:
         EXPECT_TRUE(got.ApproxEqual(want, 1e-4f)) << what << ": " << got.r << ", " << got.g << ", " << got.b << ", " << got.a;
     }
 
-    fs::path dir_;
+    TestFolder dir_{"colours"};
     GameObject* car_ = nullptr;
 };
 
@@ -264,7 +234,7 @@ TEST_F(ColourChannelsTest, ButtonsSellAColourOncePerChannelAndRefusalStoresNothi
     };
     for (const Step& s : steps) {
         Engine::Get().FindByPath("Canvas/Insufficent")->SetActive(false);
-        Click(std::string("Canvas/") + s.button);
+        ClickPath(std::string("Canvas/") + s.button);
         EXPECT_EQ(Settings::GetInt("money", -1), s.money) << s.button;
         EXPECT_EQ(Refused(), s.refused) << s.button;
         ExpectColor(Paint("Body")->color, s.body, s.button);
@@ -275,7 +245,7 @@ TEST_F(ColourChannelsTest, ButtonsSellAColourOncePerChannelAndRefusalStoresNothi
     // A paint button's colour is not owned for the channel either.
     Settings::SetInt(PaintButton::OwnershipKey(Color::blue()), 1);
     Engine::Get().FindByPath("Canvas/Insufficent")->SetActive(false);
-    Click("Canvas/Blue");
+    ClickPath("Canvas/Blue");
     EXPECT_TRUE(Refused());
 
     Restart();
@@ -313,7 +283,7 @@ TEST_F(ColourChannelsTest, TheMixerLoadsWithoutApplyingAndItsArrowsAndSlidersCol
         {"B/Left", {0.1f, 0.6f, 0.4f}},
     };
     for (const Step& s : steps) {
-        Click(std::string("Canvas/Mixer/") + s.arrow);
+        ClickPath(std::string("Canvas/Mixer/") + s.arrow);
         EXPECT_TRUE(Sliders().ApproxEqual(s.sliders, 1e-5f)) << s.arrow;
         ExpectColor(Paint("Body")->color, Color(s.sliders.x, s.sliders.y, s.sliders.z, 1), s.arrow);
     }
@@ -326,7 +296,7 @@ TEST_F(ColourChannelsTest, TheMixerLoadsWithoutApplyingAndItsArrowsAndSlidersCol
     SliderOf("R")->setValue(0.95f);
     Engine::Get().RunFrames(1);
     ExpectColor(Paint("Body")->color, Color(0.95f, 0.6f, 0.4f, 1), "dragged");
-    Click("Canvas/Mixer/R/Right");
+    ClickPath("Canvas/Mixer/R/Right");
     EXPECT_FLOAT_EQ(SliderOf("R")->value(), 1);
     EXPECT_EQ(GameData::GetCarSpec("carcolor2", ""), "1.00,0.60,0.40");
 

@@ -1,10 +1,7 @@
 // Navigation buttons on the real frame loop: clicks go through the UI toolkit's dispatch to
 // buttons of a menu scene loaded from a file, with its screens, click sound and garage camera.
-#include <cstdlib>
-#include <filesystem>
 #include <algorithm>
-#include <fstream>
-#include <unistd.h>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +17,12 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/UIEvents.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/UIBuild.h"
 #include "ui/NGotoObject.h"
 
 using namespace tw;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -108,38 +105,29 @@ protected:
         setenv("ALSOFT_DRIVERS", "null", 1);
         ASSERT_TRUE(AudioDevice::Open(true));
         AudioDevice::SetListenerPaused(false);
-        dir_ = fs::temp_directory_path() / ("tw-navbuttons-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
         Load();
     }
     // The menu scene afresh, after its first frame.
     void Load() {
-        Engine::Reset();
-        UIEvents::Reset();
         NavigationManager::vals().clear();
         NavigationManager::current().reset();
         AssetManager::clips.clear();
-        Time::setTimeScale(1);
-        Canvas::SetScreenSize(1280, 720);
         heard.clear();
         seen.clear();
-        // The click sound is shorter than a frame: note what plays as the clicks are delivered.
-        Engine::Get().inputEvents = [] {
-            UIEvents::Process();
-            std::erase_if(seen, [](const Ref<GameObject>& r) { return !r; });
-            for (AudioSource* a : Engine::Get().FindObjectsOfType<AudioSource>()) {
-                if (a->isPlaying() && a->clip() && !Seen(a->gameObject())) {
-                    seen.emplace_back(a->gameObject());
-                    heard.push_back({a->gameObject()->name, a->clip()->name(), a->transform()->position(),
-                                     a->ignoreListenerPause()});
+        LoadUIScene(dir_.Write("menu.json", MenuScene()), [] {
+            // The click sound is shorter than a frame: note what plays as the clicks are delivered.
+            Engine::Get().inputEvents = [] {
+                UIEvents::Process();
+                std::erase_if(seen, [](const Ref<GameObject>& r) { return !r; });
+                for (AudioSource* a : Engine::Get().FindObjectsOfType<AudioSource>()) {
+                    if (a->isPlaying() && a->clip() && !Seen(a->gameObject())) {
+                        seen.emplace_back(a->gameObject());
+                        heard.push_back({a->gameObject()->name, a->clip()->name(), a->transform()->position(),
+                                         a->ignoreListenerPause()});
+                    }
                 }
-            }
-        };
-        fs::path scene = dir_ / "menu.json";
-        std::ofstream(scene) << MenuScene();
-        Engine::Get().LoadSceneNow(scene.string());
-        Engine::Get().RunFrames(1);
+            };
+        });
     }
     void TearDown() override {
         Engine::Get().inputEvents = nullptr;
@@ -147,7 +135,6 @@ protected:
         AssetManager::clips.clear();
         Time::setTimeScale(1);
         AudioDevice::Close();
-        fs::remove_all(dir_);
     }
 
     // A click on the named button through the toolkit's dispatch, then time for fades to end.
@@ -189,7 +176,7 @@ protected:
         return std::any_of(seen.begin(), seen.end(), [&](const Ref<GameObject>& r) { return r.get() == go; });
     }
 
-    fs::path dir_;
+    TestFolder dir_{"navbuttons"};
 };
 
 } // namespace
@@ -355,19 +342,13 @@ TEST_F(NavigationButtonsTest, GarageMenuButtonsOpenTheirScreensAndComeBack) {
         {"Wheels", "wheels", "Canvas/WheelsMenu/Back"},
     };
     for (const Case& c : cases) {
-        Engine::Reset();
-        UIEvents::Reset();
-        Engine::Get().inputEvents = [] { UIEvents::Process(); };
-        Engine::Get().LoadSceneNow(std::string(TW_SOURCE_DIR) + "/assets/scenes/garage.json");
-        Engine::Get().RunFrames(1);
+        LoadUIScene(std::string(TW_SOURCE_DIR) + "/assets/scenes/garage.json");
         ASSERT_EQ(Current(), "Main");
-        UIEvents::Click(*Engine::Get().FindByPath(std::string("Canvas/Main/") + c.button));
-        Engine::Get().RunFrames(kSettle);
+        ClickPath(std::string("Canvas/Main/") + c.button, kSettle);
         EXPECT_EQ(Current(), c.key) << c.button;
         EXPECT_FALSE(ScreenOf("Main")->gameObject()->activeInHierarchy()) << c.button;
         EXPECT_EQ(CameraPose(), c.key) << c.button;
-        UIEvents::Click(*Engine::Get().FindByPath(c.back));
-        Engine::Get().RunFrames(kSettle);
+        ClickPath(c.back, kSettle);
         EXPECT_EQ(Current(), "Main") << c.button;
         EXPECT_TRUE(ScreenOf("Main")->gameObject()->activeInHierarchy()) << c.button;
         EXPECT_FALSE(ScreenOf(c.key)->gameObject()->activeInHierarchy()) << c.button;

@@ -1,10 +1,8 @@
 // The garage's car selector on the real frame loop: its next and previous buttons are clicked
 // through the toolkit's dispatch, the lift is timed frame by frame, and the real cars are swapped.
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,14 +16,13 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/UIEvents.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/UIBuild.h"
 #include "ui/Selector.h"
 #include "vehicles/FlyingCar.h"
 
 using namespace tw;
 using json = nlohmann::json;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,7 +33,8 @@ struct SceneOptions {
     std::string type = "Animation";
     float duration = 2; // (s)
     bool rigidbody = false;
-    json templates;     // the cars; three plain ones when null
+    json templates;                     // the scene's templates; three plain cars when null
+    std::vector<std::string> cars = {}; // the templates browsed, in order; all of them when empty
 };
 
 json PlainCar(const std::string& name) {
@@ -47,7 +45,10 @@ json SelectorScene(const SceneOptions& o) {
     json templates = o.templates.is_null() ? json::array({PlainCar("Car0"), PlainCar("Car1"), PlainCar("Car2")})
                                            : o.templates;
     json objs = json::array();
-    for (const json& t : templates) objs.push_back({{"ref", t["name"]}});
+    if (o.cars.empty()) {
+        for (const json& t : templates) objs.push_back({{"ref", t["name"]}});
+    }
+    for (const std::string& car : o.cars) objs.push_back({{"ref", car}});
     json lift = {{"name", "Lift"},
                  {"position", {2, 0, 1}},
                  {"children", json::array({{{"name", "CarSpot"}, {"position", {0, 0.2, 0}}, {"rotation", {0, 30, 0}}}})}};
@@ -93,9 +94,6 @@ class SelectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetQuiet(true);
-        dir_ = fs::temp_directory_path() / ("tw-selector-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
         Settings::Open((dir_ / "settings.db").string());
     }
     void TearDown() override {
@@ -105,37 +103,26 @@ protected:
         GameManager::PlayerChanged.Unsubscribe(nullptr);
         Settings::Close();
         Time::setTimeScale(1);
-        fs::remove_all(dir_);
         Log::SetQuiet(false);
     }
 
     // Loads the scene and runs its first frame; every "setwings" call and player change is noted.
     void Load(const SceneOptions& o) {
-        Engine::Reset();
-        UIEvents::Reset();
-        Time::setTimeScale(1);
-        Canvas::SetScreenSize(1280, 720);
-        Engine::Get().inputEvents = [] { UIEvents::Process(); };
-        fs::path file = dir_ / "selector.json";
-        std::ofstream(file) << SelectorScene(o).dump();
-        Engine::Get().LoadSceneNow(file.string());
-        wings.clear();
-        changes.clear();
-        GameGUI::RegisterPAdd("setwings", [this](const Args& a) {
-            wings.push_back(a.size() == 1 && a[0].is<bool>() && a[0].AsBool() ? "true" : "other");
+        LoadUIScene(dir_.Write("selector.json", SelectorScene(o).dump()), [this] {
+            wings.clear();
+            changes.clear();
+            GameGUI::RegisterPAdd("setwings", [this](const Args& a) {
+                wings.push_back(a.size() == 1 && a[0].is<bool>() && a[0].AsBool() ? "true" : "other");
+            });
+            GameManager::PlayerChanged.Unsubscribe(nullptr);
+            GameManager::PlayerChanged.Subscribe([this](GameObject* g) { changes.push_back(g ? g->name : "(none)"); },
+                                                 nullptr);
         });
-        GameManager::PlayerChanged.Unsubscribe(nullptr);
-        GameManager::PlayerChanged.Subscribe([this](GameObject* g) { changes.push_back(g ? g->name : "(none)"); },
-                                             nullptr);
-        Engine::Get().RunFrames(1);
         sel = Engine::Get().FindObjectOfType<Selector>();
         ASSERT_NE(sel, nullptr);
     }
     // A click, delivered in the frame this runs.
-    static void Click(const std::string& button) {
-        UIEvents::Click(*GameObject::Find("Canvas/" + button));
-        Engine::Get().RunFrames(1);
-    }
+    static void Click(const std::string& button) { ClickPath("Canvas/" + button); }
     static std::string Shown() {
         std::vector<GameObject*> players = GameObject::FindGameObjectsWithTag("Player");
         if (players.size() != 1) return std::to_string(players.size()) + " players";
@@ -157,7 +144,7 @@ protected:
         return -1;
     }
 
-    fs::path dir_;
+    TestFolder dir_{"selector"};
     Selector* sel = nullptr;
     std::vector<std::string> wings;   // each "setwings" call: "true" for a single true
     std::vector<std::string> changes; // names of each new player
@@ -313,9 +300,12 @@ TEST_F(SelectorTest, AZeroDurationIsReportedAndSwapsWithoutTheTravel) {
 }
 
 TEST_F(SelectorTest, ARealFlyingCarRidesTheKinematicLiftWithItsWingsOut) {
-    std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/drive.json");
-    json drive = json::parse(in);
-    Load({.rigidbody = true, .templates = drive["templates"]});
+    // The cars as the garage ships them, with the wheel models they sell.
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/garage.json");
+    json garage = json::parse(in);
+    Load({.rigidbody = true,
+          .templates = garage["templates"],
+          .cars = {"BaseCar", "PoliceCar", "FlyingCarTemplate"}});
     Click("Next"); // PoliceCar
     ASSERT_GE(RunUntilIdle(4 * kOneWay), 0);
     Click("Next"); // FlyingCarTemplate

@@ -1,13 +1,12 @@
 // Store links: the exact links, the package-name check, the opener's argument vector (no
 // shell), "rated" stored only once the page opened, and the app panel's buttons.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -15,6 +14,7 @@
 #include "platform/system/UrlOpener.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "tests/support/TestFolder.h"
 #include "ui/RateApp.h"
 #include "ui/StoreLink.h"
 #include "ui/apppanel.h"
@@ -31,8 +31,6 @@ protected:
     void SetUp() override {
         Engine::Reset();
         Log::SetQuiet(true);
-        dir_ = fs::temp_directory_path() / ("tw-store-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         ASSERT_TRUE(Settings::Open((dir_ / "settings.db").string()));
         UrlOpener::SetLauncher([this](const std::vector<std::string>& argv) {
             launched_.push_back(argv);
@@ -42,7 +40,6 @@ protected:
     void TearDown() override {
         UrlOpener::SetLauncher(nullptr);
         Settings::Close();
-        fs::remove_all(dir_);
     }
     template <class T>
     T* Button(const std::string& packagename) {
@@ -51,7 +48,7 @@ protected:
         c->packagename = packagename;
         return c;
     }
-    fs::path dir_;
+    TestFolder dir_{"store"};
     std::vector<std::vector<std::string>> launched_;
     bool opens_ = true;
 };

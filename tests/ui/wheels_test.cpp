@@ -1,11 +1,6 @@
 // Garage wheels on the real frame loop: wheel buttons and the buy button are clicked through the
 // UI toolkit's dispatch, cars are swapped as the garage selector swaps them, money and
 // ownership go to a real settings file.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include <gtest/gtest.h>
 
 #include "core/GameGUI.h"
@@ -14,30 +9,21 @@
 #include "core/NavigationObject.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UIEvents.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/UIBuild.h"
 #include "ui/WheelChange.h"
 #include "ui/WheelSelector.h"
 
 using namespace tw;
-namespace fs = std::filesystem;
 
 namespace {
 
-// A clickable rect at row `row` of column `col`, measured from the canvas's top left.
-std::string Rect(int col, int row) {
-    return R"({ "type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
-        "anchoredPosition": [)" + std::to_string(20 + 220 * col) + ", " + std::to_string(-20 - 60 * row) +
-           R"(], "sizeDelta": [200, 50] })";
-}
-
 std::string WheelButton(const std::string& name, int row) {
-    return R"({ "name": ")" + name + R"(", "components": [ )" + Rect(0, row) + R"(, { "type": "Image" }, { "type": "Button" },
+    return R"({ "name": ")" + name + R"(", "components": [ )" + GridRect(0, row) + R"(, { "type": "Image" }, { "type": "Button" },
         { "type": "WheelSelector", "price": { "ref": "Canvas/Price" }, "panel": { "ref": "Canvas/BuyPanel" } } ] })";
 }
 
@@ -73,11 +59,11 @@ std::string GarageScene() {
             "children": [ )" +
            WheelButton("Stock", 0) + ", " + WheelButton("Sport", 1) + ", " + WheelButton("Offroad", 2) + ", " +
            WheelButton("Racing", 3) + R"( ] },
-          { "name": "Price", "components": [ )" + Rect(1, 0) + R"(, { "type": "Text", "text": "-" } ] },
+          { "name": "Price", "components": [ )" + GridRect(1, 0) + R"(, { "type": "Text", "text": "-" } ] },
           { "name": "BuyPanel", "active": false, "components": [ { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } ],
-            "children": [ { "name": "Buy", "components": [ )" + Rect(1, 1) + R"(, { "type": "Image" }, { "type": "Button" },
+            "children": [ { "name": "Buy", "components": [ )" + GridRect(1, 1) + R"(, { "type": "Image" }, { "type": "Button" },
                 { "type": "GGUI_Button", "key": "buywheel" } ] } ] },
-          { "name": "Insufficent", "active": false, "components": [ )" + Rect(2, 0) + R"(,
+          { "name": "Insufficent", "active": false, "components": [ )" + GridRect(2, 0) + R"(,
               { "type": "NavigationObject", "key": "insufficent", "time": 0 } ] } ] } ],
       "templates": [ )" +
            WheelMold("Sport", 0.7f) + ", " + WheelMold("Offroad", 0.9f) + ", " + WheelMold("Racing", 0.6f) + ", " +
@@ -92,11 +78,7 @@ std::string GarageScene() {
 class WheelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tw-wheels-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "wheels.json") << GarageScene();
+        dir_.Write("wheels.json", GarageScene());
         ASSERT_TRUE(Settings::Open(db()));
         Load();
     }
@@ -104,22 +86,15 @@ protected:
         Engine::Get().inputEvents = nullptr;
         Engine::Reset();
         Settings::Close();
-        fs::remove_all(dir_);
     }
     std::string db() const { return (dir_ / "settings.db").string(); }
 
     // The garage scene afresh, after its first frame, with no car yet.
     void Load() {
-        Engine::Reset();
-        UIEvents::Reset();
         GameGUI::Clear();
         NavigationManager::vals().clear();
         NavigationManager::current().reset();
-        Time::setTimeScale(1);
-        Canvas::SetScreenSize(1280, 720);
-        Engine::Get().inputEvents = [] { UIEvents::Process(); };
-        Engine::Get().LoadSceneNow((dir_ / "wheels.json").string());
-        Engine::Get().RunFrames(1);
+        LoadUIScene(dir_ / "wheels.json");
     }
     // The app closed and started again on the same settings file.
     void Restart() {
@@ -143,14 +118,8 @@ protected:
         Engine::Get().RunFrames(1);
         return car;
     }
-    static void Click(const std::string& path) {
-        GameObject* go = Engine::Get().FindByPath(path);
-        ASSERT_NE(go, nullptr) << path;
-        UIEvents::Click(*go);
-        Engine::Get().RunFrames(1);
-    }
-    static void ClickWheel(const std::string& button) { Click("Canvas/WheelRow/" + button); }
-    static void Buy() { Click("Canvas/BuyPanel/Buy"); }
+    static void ClickWheel(const std::string& button) { ClickPath("Canvas/WheelRow/" + button); }
+    static void Buy() { ClickPath("Canvas/BuyPanel/Buy"); }
 
     static WheelChange* Changer(GameObject* car) { return car->GetComponent<WheelChange>(); }
     static int Money() { return Settings::GetInt("money", -1); }
@@ -184,7 +153,7 @@ protected:
         return all + (leftTyre ? " L-tyre" : "") + (rightTyre ? " R-tyre" : "");
     }
 
-    fs::path dir_;
+    TestFolder dir_{"wheels"};
 };
 
 } // namespace
