@@ -65,9 +65,16 @@ void AcceleroInput::Update() {
         reading = Vector3::zero();
     }
     val = getAccelerometer(reading);
-    CrossInput::SetAxis("Horizontal", Mathf::Clamp(kGain * val.x, -1.0f, 1.0f));
+    CrossInput::SetSteering(Mathf::Clamp(kGain * val.x, -1.0f, 1.0f));
     if (vert) CrossInput::SetAxis("Vertical", Mathf::Clamp(kGain * val.y, -1.0f, 1.0f));
     CrossInput::SetAxis("Pitch", Mathf::Clamp(kGain * val.y, -1.0f, 1.0f));
+}
+
+// The enumerated axis outlives the scene: a tilt control that goes away lets go of what it wrote.
+void AcceleroInput::OnDisable() {
+    CrossInput::SetSteering(0);
+    if (vert) CrossInput::SetAxis("Vertical", 0);
+    CrossInput::SetAxis("Pitch", 0);
 }
 
 TW_COMPONENT(AcceleroInput, Behaviour)

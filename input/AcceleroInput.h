@@ -6,7 +6,8 @@
 #include "platform/math/Vector.h"
 
 // Tilt steering with calibration: the way the player holds the device when calibrating
-// becomes neutral, and tilts away from it drive "Horizontal", "Vertical" and "Pitch".
+// becomes neutral, and tilts away from it steer (both "Horizontal" axes) and drive the named
+// "Vertical" and "Pitch".
 class AcceleroInput : public tw::Behaviour {
 public:
     static void Reflect(tw::FieldList<AcceleroInput>& f);
@@ -24,6 +25,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDisable() override;
 
     // Takes the current holding position as neutral.
     void calibrateAccelerometer();

@@ -12,6 +12,9 @@ float Accelerometer::Steering(float sidewaysG) {
     return std::fabs(sidewaysG) < kDeadZone ? 0.0f : 2 * sidewaysG;
 }
 
-void Accelerometer::Update() { CrossInput::SetAxis("Horizontal", Steering(Input::acceleration().x)); }
+void Accelerometer::Update() { CrossInput::SetSteering(Steering(Input::acceleration().x)); }
+
+// The enumerated axis outlives the scene: a tilt control that goes away lets go of it.
+void Accelerometer::OnDisable() { CrossInput::SetSteering(0); }
 
 TW_COMPONENT(Accelerometer, Behaviour)

@@ -25,11 +25,16 @@ float Finite(float value, const std::string& name) {
 
 void CrossInput::SetAxis(const std::string& v, float value) { axis[v] = Finite(value, v); }
 
-float CrossInput::GetAxis(const std::string& v) { return axis.try_emplace(v, 0.0f).first->second; }
+float CrossInput::GetAxis(const std::string& v) { return axis.try_emplace(v, 0.0f).first->second + Input::GetAxis(v); }
 
 void CrossInput::SetAxis(Axis a, float val) { axisn[static_cast<size_t>(a)] = Finite(val, NameOf(a)); }
 
 float CrossInput::GetAxis(Axis a) { return axisn[static_cast<size_t>(a)] + Input::GetAxis(NameOf(a)); }
+
+void CrossInput::SetSteering(float value) {
+    SetAxis("Horizontal", value);
+    SetAxis(Axis::Horizontal, value);
+}
 
 const char* CrossInput::NameOf(Axis a) { return EnumNames<Axis>::names[static_cast<size_t>(a)]; }
 

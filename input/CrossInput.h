@@ -26,13 +26,17 @@ public:
     static std::array<float, 4> axisn;
 
     static void SetAxis(const std::string& v, float value);
-    // An absent name is added with 0.
+    // The stored value plus the platform axis of the same name, so the keyboard, a pad and the
+    // mouse reach "Pitch", "Mouse X" and the rest on a desktop. An absent name is added with 0.
     static float GetAxis(const std::string& v);
     static void SetAxis(Axis a, float val);
     // The stored value plus the platform axis of the same name.
     static float GetAxis(Axis a);
     static float horizontal() { return GetAxis(Axis::Horizontal); }
     static float vertical() { return GetAxis(Axis::Vertical); }
+    // Steering from a touch or tilt control: the named "Horizontal" (the boat) and the enumerated
+    // one (cars and aircraft), so every steering control the player picks steers what is driven.
+    static void SetSteering(float value);
     // Empty for a name that is none of the four.
     static std::optional<Axis> GetAxisFromName(const std::string& name);
     static const char* NameOf(Axis a);

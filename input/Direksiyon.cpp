@@ -92,9 +92,10 @@ void Direksiyon::Update() {
     ShowTurn();
 }
 
-// A wheel hidden under a finger gets no drag end: let go of the steering at once.
+// A wheel hidden under a finger gets no drag end, and a hidden wheel no longer springs back:
+// let go of the steering at once.
 void Direksiyon::OnDisable() {
-    if (!dokundumu) return;
+    if (!dokundumu && wheelrot == 0) return;
     finger_.reset();
     dokundumu = false;
     wheelrot = 0;
@@ -103,7 +104,7 @@ void Direksiyon::OnDisable() {
 
 void Direksiyon::ShowTurn() {
     transform()->setEulerAngles({0, 0, wheelrot});
-    if (maxRot > 0) CrossInput::SetAxis("Horizontal", -wheelrot / maxRot);
+    if (maxRot > 0) CrossInput::SetSteering(-wheelrot / maxRot);
 }
 
 TW_COMPONENT(Direksiyon, tw::UIBehaviour)

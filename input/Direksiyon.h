@@ -9,8 +9,8 @@ namespace tw {
 class RectTransform;
 }
 
-// The on-screen steering wheel: turned by dragging round its centre, it writes the named
-// axis "Horizontal" and springs back once let go.
+// The on-screen steering wheel: turned by dragging round its centre, it steers (both
+// "Horizontal" axes) and springs back once let go.
 class Direksiyon : public tw::UIBehaviour {
 public:
     static void Reflect(tw::FieldList<Direksiyon>& f);

@@ -34,7 +34,7 @@ void TouchPad::OnDrag(const PointerEvent& e) {
     Vector2 offset = e.position - pos;
     if (offset.magnitude() >= max) offset = offset.normalized() * max;
     MoveKnob(pos + offset);
-    CrossInput::SetAxis("Horizontal", offset.x / max);
+    CrossInput::SetSteering(offset.x / max);
     CrossInput::SetAxis("Vertical", offset.y / max);
 }
 
@@ -51,7 +51,7 @@ void TouchPad::Release() {
     finger_.reset();
     MoveKnob(pos);
     CrossInput::SetAxis("Vertical", 0);
-    CrossInput::SetAxis("Horizontal", 0);
+    CrossInput::SetSteering(0);
 }
 
 void TouchPad::MoveKnob(const Vector2& screenPos) {

@@ -6,7 +6,8 @@
 #include "platform/ui/UIBehaviour.h"
 
 // A fixed knob pad: the knob (this object) follows the finger within a circle round its
-// rest position and writes the named axes "Horizontal" and "Vertical".
+// rest position; sideways it steers (both "Horizontal" axes), up and down it writes the named
+// axis "Vertical".
 class TouchPad : public tw::UIBehaviour {
 public:
     static void Reflect(tw::FieldList<TouchPad>& f);

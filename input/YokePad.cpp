@@ -67,7 +67,7 @@ void YokePad::OnDrag(const PointerEvent& e) {
     if (trans) trans->anchoredPosition = recpos + Vector2(x, y);
     float nx = x / max;
     Turn(nx * kTurn);
-    CrossInput::SetAxis("Horizontal", DeadZoned(nx));
+    CrossInput::SetSteering(DeadZoned(nx));
     CrossInput::SetAxis("Pitch", y / max);
 }
 
@@ -85,7 +85,7 @@ void YokePad::Release() {
     currdel = Vector2::zero();
     if (resetpitch) CrossInput::SetAxis("Pitch", 0);
     if (trans) trans->anchoredPosition = recpos;
-    CrossInput::SetAxis("Horizontal", 0);
+    CrossInput::SetSteering(0);
     Turn(0);
 }
 

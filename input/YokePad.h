@@ -9,8 +9,8 @@ namespace tw {
 class RectTransform;
 }
 
-// A yoke handle moved by relative drags: sideways writes the named axis "Horizontal"
-// (with an optional dead zone), up and down writes "Pitch".
+// A yoke handle moved by relative drags: sideways it steers (both "Horizontal" axes, with an
+// optional dead zone), up and down it writes the named axis "Pitch".
 class YokePad : public tw::UIBehaviour {
 public:
     static void Reflect(tw::FieldList<YokePad>& f);

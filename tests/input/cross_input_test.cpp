@@ -41,14 +41,16 @@ TEST_F(CrossInputTest, ReadingAnUnwrittenNameCreatesItAtZero) {
     EXPECT_FALSE(CrossInput::GetButton("gear")) << "a release without a press stays released";
 }
 
-TEST_F(CrossInputTest, EnumeratedAxesAddThePlatformAxisAndAreApartFromNamedOnes) {
+TEST_F(CrossInputTest, BothStoresAddThePlatformAxisAndStayApart) {
     CrossInput::SetAxis("Horizontal", 0.3f);
     EXPECT_EQ(CrossInput::GetAxis(Axis::Horizontal), 0.0f) << "the named store is a different axis";
     CrossInput::SetAxis(Axis::Horizontal, 0.5f);
     Input::SetAxis("Horizontal", 0.25f);
     EXPECT_FLOAT_EQ(CrossInput::GetAxis(Axis::Horizontal), 0.75f);
     EXPECT_FLOAT_EQ(CrossInput::horizontal(), 0.75f);
-    EXPECT_FLOAT_EQ(CrossInput::GetAxis("Horizontal"), 0.3f) << "named axes have no platform part";
+    EXPECT_FLOAT_EQ(CrossInput::GetAxis("Horizontal"), 0.55f) << "a named axis adds the platform axis too";
+    CrossInput::SetAxis(Axis::Horizontal, 0);
+    EXPECT_FLOAT_EQ(CrossInput::GetAxis("Horizontal"), 0.55f) << "but not the enumerated store";
     CrossInput::SetAxis(Axis::Yaw, -1);
     EXPECT_FLOAT_EQ(CrossInput::GetAxis(Axis::Yaw), -1);
     EXPECT_FLOAT_EQ(CrossInput::vertical(), 0);
