@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 
+#include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
 #include "platform/ui/UIEvents.h"
@@ -19,11 +21,12 @@ struct Pad {
     bool buttons[SDL_CONTROLLER_BUTTON_MAX] = {};
 };
 
+// What was last written; a name not written yet counts as at rest (0, released, lying flat), so
+// the first Apply of a run without a window leaves what a script set alone.
 struct Written {
     std::map<std::string, float> axes;
     std::map<std::string, bool> buttons;
-    Vector3 tilt;
-    bool tiltWritten = false;
+    Vector3 tilt{0, 0, -1}; // (g)
 };
 
 struct State {
@@ -32,6 +35,7 @@ struct State {
     bool keyboardBack = false;
     bool padBack = false;
     bool mouseButtons[4] = {};  // left, middle, right by SDL number
+    int64_t motionFrame = -1;   // the frame whose movement the next three hold
     float mouseDx = 0;          // (px) this frame, right positive
     float mouseDy = 0;          // (px) this frame, up positive
     float wheel = 0;            // notches this frame, away from the player positive
@@ -49,6 +53,15 @@ std::string KeyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
+}
+
+// Mouse movement is per frame; it starts from zero in each new frame, so a second Apply in the
+// same frame (a script's key) writes the same movement again instead of none.
+void MotionOfThisFrame() {
+    State& s = S();
+    if (s.motionFrame == Time::frameCount()) return;
+    s.motionFrame = Time::frameCount();
+    s.mouseDx = s.mouseDy = s.wheel = 0;
 }
 
 float Held(SDL_Scancode code) { return S().held.count(code) ? 1.0f : 0.0f; }
@@ -78,7 +91,7 @@ float Clamp1(float v) { return Mathf::Clamp(v, -1.0f, 1.0f); }
 void WriteAxis(const std::string& name, float value, bool force) {
     auto& last = S().written.axes;
     auto it = last.find(name);
-    if (!force && it != last.end() && it->second == value) return;
+    if (!force && (it == last.end() ? 0.0f : it->second) == value) return;
     last[name] = value;
     Input::SetAxis(name, value);
 }
@@ -86,7 +99,7 @@ void WriteAxis(const std::string& name, float value, bool force) {
 void WriteButton(const std::string& name, bool down, bool force) {
     auto& last = S().written.buttons;
     auto it = last.find(name);
-    if (!force && it != last.end() && it->second == down) return;
+    if (!force && (it != last.end() && it->second) == down) return;
     last[name] = down;
     Input::SetButton(name, down);
     // Pedal set-ups read these as axes too.
@@ -102,6 +115,7 @@ void Pointer(int finger, const Vector2& pos, Uint32 type) {
 }
 
 void Flush(bool force) {
+    MotionOfThisFrame();
     State& s = S();
     float horizontal = Held(SDL_SCANCODE_D) + Held(SDL_SCANCODE_RIGHT) - Held(SDL_SCANCODE_A) -
                        Held(SDL_SCANCODE_LEFT) + PadAxis(SDL_CONTROLLER_AXIS_LEFTX) +
@@ -134,13 +148,10 @@ void Flush(bool force) {
     float tip = Clamp1(Held(SDL_SCANCODE_T) - Held(SDL_SCANCODE_G) - PadAxis(SDL_CONTROLLER_AXIS_RIGHTY)) *
                 DeviceInput::kTiltAngle * Mathf::Deg2Rad;
     Vector3 tilt(std::sin(roll) * std::cos(tip), std::sin(tip), -std::cos(roll) * std::cos(tip));
-    if (force || !s.written.tiltWritten || tilt != s.written.tilt) {
+    if (force || tilt != s.written.tilt) {
         s.written.tilt = tilt;
-        s.written.tiltWritten = true;
         Input::SetAcceleration(tilt);
     }
-    s.mouseDx = s.mouseDy = 0;
-    s.wheel = 0;
 }
 } // namespace
 
@@ -195,6 +206,7 @@ void DeviceInput::Handle(const SDL_Event& e, const Vector2& scale, float drawabl
     }
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        MotionOfThisFrame();
         s.mouseDx += static_cast<float>(e.motion.xrel) * scale.x;
         s.mouseDy -= static_cast<float>(e.motion.yrel) * scale.y;
         if (s.mouseButtons[SDL_BUTTON_LEFT]) {
@@ -213,6 +225,7 @@ void DeviceInput::Handle(const SDL_Event& e, const Vector2& scale, float drawabl
     }
     case SDL_MOUSEWHEEL:
         if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        MotionOfThisFrame();
         s.wheel += static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         break;
     case SDL_FINGERDOWN:
@@ -273,5 +286,20 @@ void DeviceInput::Handle(const SDL_Event& e, const Vector2& scale, float drawabl
 }
 
 void DeviceInput::Apply() { Flush(false); }
+
+bool DeviceInput::IsKey(const std::string& name) { return SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN; }
+
+bool DeviceInput::PressKey(const std::string& name, bool down) {
+    SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) return false;
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    // From SDL's own table, not the window's layout: the bindings go by scancode anyway.
+    e.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
+    Handle(e, {1, 1}, 0);
+    Apply();
+    return true;
+}
 
 } // namespace tw

@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/math/Vector.h"
 
 namespace tw {
@@ -26,6 +28,11 @@ public:
     static void Apply();
     // Lets go of every key and pointer, as when the window loses focus.
     static void ReleaseAll();
+    // SDL's key names ("d", "left", "space", "escape"), in any case.
+    static bool IsKey(const std::string& name);
+    // Presses or lets go of a key by name as the keyboard would, with the bindings above, and writes
+    // what changed at once (scripts; also without a window). False for a name that is no key.
+    static bool PressKey(const std::string& name, bool down);
 
     static constexpr float kTiltAngle = 60;    // (deg) of virtual device tilt at full stick or key
     static constexpr float kDeadZone = 0.15f;  // share of stick travel that reads zero
