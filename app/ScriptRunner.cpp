@@ -10,13 +10,20 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UIEvents.h"
+#include "platform/window/DeviceInput.h"
 
 using namespace tw;
 using json = nlohmann::json;
 
 namespace {
-const char* kActions[] = {"axis", "named_axis", "button", "call", "click", "key", "tilt"};
+const char* kActions[] = {"axis", "named_axis", "button", "call", "click", "key", "tilt", "pointer"};
+
+// The script's own finger, apart from the mouse (0), touches (1 up) and clicks.
+constexpr int kScriptFinger = -101;
+
+std::string KeyName(const std::string& name) { return name == "back" ? "escape" : name; }
 
 bool IsEnumeratedAxis(const std::string& name) {
     return name == "Vertical" || name == "Horizontal" || name == "Pitch" || name == "Yaw";
@@ -49,14 +56,14 @@ void ScriptRunner::Load(const std::string& path) {
             step.at = s["at"].get<double>();
         }
         for (auto& [key, value] : s.items()) {
-            if (key == "frame" || key == "at" || key == "value" || key == "down" || key == "args") continue;
+            if (key == "frame" || key == "at" || key == "value" || key == "down" || key == "args" || key == "offset") continue;
             if (std::find(std::begin(kActions), std::end(kActions), key) == std::end(kActions)) {
                 fail(i, "unknown key \"" + key + "\"");
             }
             if (!step.action.empty()) fail(i, "expected one action, got \"" + step.action + "\" and \"" + key + "\"");
             step.action = key;
         }
-        if (step.action.empty()) fail(i, "expected an action (axis, named_axis, button, call, click, key or tilt)");
+        if (step.action.empty()) fail(i, "expected an action (axis, named_axis, button, call, click, key, tilt or pointer)");
         const json& v = s[step.action];
         auto needString = [&] {
             if (!v.is_string()) fail(i, "\"" + step.action + "\": expected a name");
@@ -73,8 +80,21 @@ void ScriptRunner::Load(const std::string& path) {
         } else if (step.action == "call") {
             needString();
             if (s.contains("args") && !s["args"].is_array()) fail(i, "\"args\": expected an array");
-        } else if (step.action == "click" || step.action == "key") {
+        } else if (step.action == "click") {
             needString();
+        } else if (step.action == "key") {
+            needString();
+            if (!DeviceInput::IsKey(KeyName(v.get<std::string>()))) fail(i, "\"key\": no key is called \"" + v.get<std::string>() + "\"");
+            if (s.contains("down") && !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
+        } else if (step.action == "pointer") {
+            needString();
+            if (s.contains("down") && !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
+            if (s.contains("offset")) {
+                const json& o = s["offset"];
+                if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number()) {
+                    fail(i, "\"offset\": expected [x, y] in screen pixels");
+                }
+            }
         } else if (step.action == "tilt") {
             if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
                 fail(i, "\"tilt\": expected [x, y, z] in g");
@@ -95,7 +115,7 @@ void ScriptRunner::ApplyDue() {
     long long frame = Time::frameCount();
     for (auto it = releases_.begin(); it != releases_.end();) {
         if (it->first <= frame) {
-            Input::SetKey(it->second, false);
+            DeviceInput::PressKey(it->second, false);
             it = releases_.erase(it);
         } else {
             ++it;
@@ -141,10 +161,25 @@ void ScriptRunner::Apply(const Step& step) {
         }
         UIEvents::Click(*go);
     } else if (a == "key") {
-        std::string key = s["key"].get<std::string>();
-        if (key == "back") key = "escape";
-        Input::SetKey(key, true);
-        releases_.emplace_back(Time::frameCount() + 1, key);
+        std::string key = KeyName(s["key"].get<std::string>());
+        bool down = s.value("down", true);
+        // A held or released key cancels the tap release still due for it.
+        std::erase_if(releases_, [&](const auto& r) { return r.second == key; });
+        DeviceInput::PressKey(key, down);
+        if (!s.contains("down")) releases_.emplace_back(Time::frameCount() + 1, key);
+    } else if (a == "pointer") {
+        std::string path = s["pointer"].get<std::string>();
+        GameObject* go = Engine::Get().FindByPath(path, false);
+        const RectTransform* rt = go ? go->GetComponent<RectTransform>() : nullptr;
+        if (!rt) {
+            Log::Warning(path_ + ": step " + std::to_string(step.index) + ": no active widget at \"" + path + "\" to point at");
+            return;
+        }
+        Vector2 at = rt->screenPosition();
+        if (s.contains("offset")) at += Vector2(s["offset"][0].get<float>(), s["offset"][1].get<float>());
+        if (!s.contains("down")) UIEvents::PointerMove(kScriptFinger, at);
+        else if (s["down"].get<bool>()) UIEvents::PointerDown(kScriptFinger, at);
+        else UIEvents::PointerUp(kScriptFinger, at);
     } else if (a == "tilt") {
         Input::SetAcceleration({s["tilt"][0].get<float>(), s["tilt"][1].get<float>(), s["tilt"][2].get<float>()});
     }
