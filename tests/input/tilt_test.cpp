@@ -101,6 +101,7 @@ TEST_F(TiltTest, TiltAwayFromTheCalibratedHoldDrivesTheAxes) {
         EXPECT_TRUE(tilt->val.ApproxEqual(c.calibrated, 1e-5f));
         Vector3 axes = Axes();
         EXPECT_NEAR(axes.x, c.axes.x, 1e-4f);
+        EXPECT_NEAR(CrossInput::horizontal(), c.axes.x, 1e-4f) << "the axis the cars steer by";
         EXPECT_NEAR(axes.y, c.axes.y, 1e-4f);
         EXPECT_NEAR(axes.z, c.axes.z, 1e-4f);
     }
@@ -224,7 +225,33 @@ TEST_F(TiltTest, PlainAccelerometerSteersWithASmallDeadZone) {
         Input::SetAcceleration({c.sideways, -0.5f, -0.8f});
         Engine::Get().RunFrames(1);
         EXPECT_NEAR(CrossInput::GetAxis("Horizontal"), c.horizontal, 1e-6f);
+        EXPECT_NEAR(CrossInput::horizontal(), c.horizontal, 1e-6f) << "the axis the cars steer by";
         EXPECT_EQ(CrossInput::GetAxis("Vertical"), kUntouched) << "only Horizontal is written";
+    }
+}
+
+TEST_F(TiltTest, TiltReadersThatGoAwayLetGoOfTheSteering) {
+    struct Case {
+        const char* what;
+        Behaviour* (*make)();
+    };
+    const std::vector<Case> cases{
+        {"calibrated", [] { return static_cast<Behaviour*>(GameObject::Create("Tilt")->AddComponent<AcceleroInput>()); }},
+        {"plain", [] { return static_cast<Behaviour*>(GameObject::Create("Tilt")->AddComponent<Accelerometer>()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        Input::SetAcceleration(kFlat);
+        Behaviour* tilt = c.make();
+        Engine::Get().RunFrames(1);
+        Input::SetAcceleration(Calibrated(0.3f, 0.2f));
+        Engine::Get().RunFrames(1);
+        ASSERT_GT(CrossInput::horizontal(), 0.5f);
+        tilt->gameObject()->SetActive(false);
+        // The enumerated axis is kept across scene loads: a level without tilt would steer by itself.
+        EXPECT_EQ(CrossInput::horizontal(), 0.0f);
+        EXPECT_EQ(Axes(), Vector3::zero());
     }
 }
 

@@ -127,6 +127,7 @@ TEST_F(TouchControlsTest, DraggingRoundTheWheelTurnsItAndItsAxis) {
         EXPECT_TRUE(wheel->dokundumu);
         EXPECT_NEAR(wheel->wheelrot, c.wheelrot, 1e-2f);
         EXPECT_NEAR(Horizontal(), c.horizontal, 1e-4f);
+        EXPECT_NEAR(CrossInput::horizontal(), c.horizontal, 1e-4f) << "the axis the cars steer by";
         EXPECT_NEAR(Mathf::DeltaAngle(0, wheel->transform()->eulerAngles().z), Mathf::DeltaAngle(0, c.wheelrot), 1e-2f)
             << "the image turns with the axis";
         if (std::fabs(c.turn) <= wheel->maxRot) {
@@ -181,6 +182,7 @@ TEST_F(TouchControlsTest, WheelSpringsBackOnlyOnceLetGo) {
     }
     Engine::Get().RunFrames(180);
     EXPECT_NEAR(Horizontal(), 0, 1e-4f);
+    EXPECT_NEAR(CrossInput::horizontal(), 0, 1e-4f);
     EXPECT_NEAR(Mathf::DeltaAngle(0, wheel->transform()->eulerAngles().z), 0, 0.05f);
 }
 
@@ -273,11 +275,27 @@ TEST_F(TouchControlsTest, WheelHiddenUnderTheFingerLetsGo) {
     ASSERT_NEAR(Horizontal(), -0.5f, 1e-4f);
     wheel->gameObject()->SetActive(false);
     EXPECT_EQ(Horizontal(), 0.0f);
+    EXPECT_EQ(CrossInput::horizontal(), 0.0f);
     EXPECT_FALSE(wheel->dokundumu);
     CrossInput::SetAxis("Horizontal", kUntouched); // tilt steering took over
     wheel->gameObject()->SetActive(true);
     wheel->gameObject()->SetActive(false);
     EXPECT_EQ(Horizontal(), kUntouched) << "an idle wheel leaves the axis to others";
+}
+
+TEST_F(TouchControlsTest, WheelHiddenWhileSpringingBackLetsGo) {
+    Direksiyon* wheel = MakeWheel(MakeCanvas({1920, 1080}));
+    Engine::Get().RunFrames(1);
+    UIEvents::PointerDown(0, OnCircle(kWheelCentre, -90));
+    Circle(0, kWheelCentre, -90, 110);
+    Engine::Get().RunFrames(1);
+    UIEvents::PointerUp(0, OnCircle(kWheelCentre, 110));
+    Engine::Get().RunFrames(2);
+    ASSERT_LT(CrossInput::horizontal(), -0.3f) << "on its way back";
+    wheel->gameObject()->SetActive(false);
+    EXPECT_EQ(CrossInput::horizontal(), 0.0f) << "a hidden wheel does not leave the car turning";
+    EXPECT_EQ(Horizontal(), 0.0f);
+    EXPECT_EQ(wheel->wheelrot, 0.0f);
 }
 
 namespace {
@@ -422,6 +440,7 @@ TEST_F(TouchControlsTest, KnobPadStaysWithinItsScaledRadius) {
         UIEvents::PointerMove(0, rest + c.finger);
         Engine::Get().RunFrames(1);
         EXPECT_NEAR(CrossInput::GetAxis("Horizontal"), c.horizontal, 1e-4f);
+        EXPECT_NEAR(CrossInput::horizontal(), c.horizontal, 1e-4f) << "the axis the cars steer by";
         EXPECT_NEAR(CrossInput::GetAxis("Vertical"), c.vertical, 1e-4f);
         Vector2 at = rt->screenPosition() - rest;
         EXPECT_NEAR(at.x, c.knob.x, 1e-2f);
@@ -429,6 +448,7 @@ TEST_F(TouchControlsTest, KnobPadStaysWithinItsScaledRadius) {
         UIEvents::PointerUp(0, rest + c.finger);
         Engine::Get().RunFrames(1);
         EXPECT_EQ(CrossInput::GetAxis("Horizontal"), 0.0f);
+        EXPECT_EQ(CrossInput::horizontal(), 0.0f);
         EXPECT_EQ(CrossInput::GetAxis("Vertical"), 0.0f);
         EXPECT_TRUE(rt->screenPosition().ApproxEqual(rest, 1e-3f)) << "the knob is back at rest";
     }
@@ -473,6 +493,7 @@ TEST_F(TouchControlsTest, YokeMovesByRelativeDragsWithDeadZoneAndTrim) {
         UIEvents::PointerMove(0, yoke->pos + c.drag);
         Engine::Get().RunFrames(1);
         EXPECT_NEAR(CrossInput::GetAxis("Horizontal"), c.horizontal, 1e-4f);
+        EXPECT_NEAR(CrossInput::horizontal(), c.horizontal, 1e-4f) << "the axis the cars steer by";
         EXPECT_NEAR(CrossInput::GetAxis("Pitch"), c.pitch, 1e-4f);
         EXPECT_TRUE(yoke->trans->anchoredPosition.ApproxEqual(yoke->recpos + c.moved, 1e-3f));
         EXPECT_NEAR(Mathf::DeltaAngle(0, yokeObject->transform().localEulerAngles().z), c.turn, 1e-3f);
@@ -480,6 +501,7 @@ TEST_F(TouchControlsTest, YokeMovesByRelativeDragsWithDeadZoneAndTrim) {
         UIEvents::PointerUp(0, yoke->pos + c.drag);
         Engine::Get().RunFrames(1);
         EXPECT_EQ(CrossInput::GetAxis("Horizontal"), 0.0f);
+        EXPECT_EQ(CrossInput::horizontal(), 0.0f);
         EXPECT_NEAR(CrossInput::GetAxis("Pitch"), c.pitchAfter, 1e-4f);
         EXPECT_EQ(yoke->trans->anchoredPosition, yoke->recpos);
         EXPECT_EQ(yoke->currdel, Vector2::zero());
