@@ -22,12 +22,13 @@ json Finger(int frame, const std::string& widget, double x, double y, std::optio
     if (down) step["down"] = *down;
     return step;
 }
-// A finger goes down at the wheel's top and travels half way round it, clockwise or not.
+// A finger goes down near the wheel's top and travels half way round it, clockwise or not.
 std::vector<json> HalfTurn(int frame, double sense) {
-    std::vector<json> steps = {Finger(frame, kWheel, 0, 100, true)};
+    const double r = 70; // (px) inside the wheel
+    std::vector<json> steps = {Finger(frame, kWheel, 0, r, true)};
     for (int i = 1; i <= 4; ++i) {
         double a = (90 - sense * 45 * i) * M_PI / 180;
-        steps.push_back(Finger(frame + i, kWheel, 100 * std::cos(a), 100 * std::sin(a)));
+        steps.push_back(Finger(frame + i, kWheel, r * std::cos(a), r * std::sin(a)));
     }
     return steps;
 }
