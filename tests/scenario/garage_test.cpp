@@ -264,6 +264,11 @@ TEST_F(GarageTest, TheFirstStartHelpHoldsTheMenuUntilDoneAndLeavesItAsItWas) {
     const json* guide = Object(d, "Canvas/ControlHelp");
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ((*guide)["fields"]["UIHelpGuide"]["curr"], 1) << "its own NEXT still answers";
+
+    // The quit question of the back key is answered over it.
+    fs::remove_all(dir_ / "data");
+    json asked = Play("--headless", {Back(10), Click(20, "Canvas/exit/No")}, 40);
+    EXPECT_EQ(Screens(asked), (std::vector<std::string>{"Main", "controlhelp"}));
 }
 
 TEST_F(GarageTest, TheLanguageIsThePlayersAndOutlivesLevelsAndRestarts) {
