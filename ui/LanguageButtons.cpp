@@ -23,13 +23,8 @@ std::string LanguageButtons::LanguageOf(const GameObject& g) const {
 
 void LanguageButtons::Start() {
     PlayerLanguage::ApplyBeforeFirstText();
-    for (Button* b : gameObject()->GetComponentsInChildren<Button>(false)) {
-        GameObject* g = b->gameObject();
-        if (g == gameObject()) continue;
-        if (!g->GetComponent<OnClickEvent>()) {
-            g->AddComponent<OnClickEvent>()->sendit.AddListener([this](GameObject* o) { Choose(o); }, this);
-        }
-        if (LanguageOf(*g) == LocalizationTable::language()) {
+    for (Button* b : OnClickEvent::RelayRow(*this, [this](GameObject* o) { Choose(o); })) {
+        if (LanguageOf(*b->gameObject()) == LocalizationTable::language()) {
             b->interactable = false;
             curr = b;
         }
