@@ -65,8 +65,12 @@ void CollectKeys(const nlohmann::json& objects, std::set<std::string>& keys) {
 const std::set<std::string>& SceneKeys() {
     static std::vector<std::string> files;
     static std::set<std::string> keys;
+    // A scene or an index that cannot be read says so when it is loaded; its keys are not known here.
     std::vector<std::string> now;
-    for (int i = 0; i < SceneIndex::count(); ++i) now.push_back(SceneIndex::PathOf(i));
+    try {
+        for (int i = 0; i < SceneIndex::count(); ++i) now.push_back(SceneIndex::PathOf(i));
+    } catch (const std::exception&) {
+    }
     if (now == files) return keys;
     files = now;
     keys.clear();
@@ -76,7 +80,6 @@ const std::set<std::string>& SceneKeys() {
             CollectKeys(doc.value("objects", nlohmann::json::array()), keys);
             CollectKeys(doc.value("templates", nlohmann::json::array()), keys);
         } catch (const std::exception&) {
-            // A scene that cannot be read says so when it is loaded.
         }
     }
     return keys;
