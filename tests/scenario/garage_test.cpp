@@ -214,10 +214,17 @@ TEST_F(GarageTest, ANewPlayerIsToldTheMoneyIsShortThenBuysAndFindsEachCarStillPa
     json garage = Play("--headless", {}, 5);
     EXPECT_EQ(PaintOf(garage, "BaseCar/Body"), red);
     EXPECT_EQ(PaintOf(garage, "BaseCar/Cabin", "_Color2"), silver) << "the two-tone part";
-    json level = Play("--headless",
-                      {Click(10, "Canvas/Main/NextCar"), Click(250, "Canvas/Main/Play"),
-                       Click(270, "Canvas/LevelsMenu/Packs/Pack1"), Click(290, "Canvas/LevelList/Scroll/Levels/Level1")},
-                      600);
+    const std::vector<json> toLevel = {Click(20, "Canvas/Main/Play"), Click(40, "Canvas/LevelsMenu/Packs/Pack1"),
+                                       Click(60, "Canvas/LevelList/Scroll/Levels/Level1")};
+    json level = Play("--headless", toLevel, 360);
+    EXPECT_EQ(level["scene"]["name"], "pack1");
+    EXPECT_EQ(PaintOf(level, "BaseCar/Body"), red);
+    std::vector<json> police = {Click(10, "Canvas/Main/NextCar")};
+    for (json step : toLevel) {
+        step["frame"] = step["frame"].get<int>() + 240;
+        police.push_back(step);
+    }
+    level = Play("--headless", police, 600);
     EXPECT_EQ(level["scene"]["name"], "pack1");
     EXPECT_EQ(PaintOf(level, "PoliceCar/Body"), blue);
 }
