@@ -336,3 +336,17 @@ TEST_F(GarageTest, TheAdvertControllerStartsOnceAndAdvertisesOnEachReturnToTheGa
     for (const json& o : d["objects"]) controllers += o["fields"].contains("adcontrol");
     EXPECT_EQ(controllers, 1) << "the garage's second one gave way";
 }
+
+TEST_F(GarageTest, NavigationAndPaintLinesGoToTheDebugLogNotStderr) {
+    Seed({{"conrolhelp", 1}});
+    std::string steps = Write("script.json", json({Click(10, "Canvas/Main/Paint"), Click(40, "Canvas/PaintMenu/Back")}).dump());
+    const fs::path log = dir_ / "debug.log";
+    ProgramRun r = Tiltwing("--headless --frames 60 --script '" + steps + "' --log '" + log.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(log);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    for (const char* line : {"current PaintMenu\n", "prev Main\n", "current Main\n", "\nBaseCar\n"}) {
+        EXPECT_NE(written.find(line), std::string::npos) << line << written;
+        EXPECT_EQ(r.err.find(line), std::string::npos) << line << r.err;
+    }
+}
