@@ -10,18 +10,22 @@ using namespace tw;
 
 std::string GameData::currentCar;
 
-std::string GameData::GetCarSpec(const std::string& key, const std::string& def) {
-    return Settings::GetString(KeyOf(key), def);
+std::string GameData::CarSpecOf(const std::string& car, const std::string& key, const std::string& def) {
+    const std::string own = KeyOf(car, key);
+    if (Settings::HasKey(own) || car.empty()) return Settings::GetString(own, def);
+    return Settings::GetString(KeyOf("", key), def);
 }
 
-void GameData::AddCarSpec(const std::string& key, int o) { Settings::SetString(KeyOf(key), std::to_string(o)); }
+void GameData::AddCarSpec(const std::string& key, int o) {
+    Settings::SetString(KeyOf(currentCar, key), std::to_string(o));
+}
 
-void GameData::AddCarSpec(const std::string& key, const Color& o) {
+void GameData::AddCarSpecOf(const std::string& car, const std::string& key, const Color& o) {
     if (!std::isfinite(o.r) || !std::isfinite(o.g) || !std::isfinite(o.b)) {
-        Log::Error("GameData: colour for car spec \"" + key + "\" is not a number; not stored");
+        Log::Error("GameData: colour for car spec \"" + key + "\" of \"" + car + "\" is not a number; not stored");
         return;
     }
-    Settings::SetString(KeyOf(key), ColorText(o));
+    Settings::SetString(KeyOf(car, key), ColorText(o));
 }
 
 std::string GameData::ColorText(const Color& c) {

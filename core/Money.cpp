@@ -11,6 +11,8 @@
 using namespace tw;
 
 Ref<Money> Money::instance;
+int Money::refusedPrice = 0;
+std::vector<Ref<Money>> Money::counters_;
 
 void Money::Reflect(FieldList<Money>& f) { f.Field("preload", &Money::preload).Field("pren", &Money::pren); }
 
@@ -23,33 +25,45 @@ void Money::Store(long long amount) {
     }
     Settings::SetInt("money", static_cast<int>(amount));
     if (!Settings::Save()) Log::Error("Money: the new amount could not be saved");
-    if (instance) instance->RefreshMoney();
+    RefreshAll();
+}
+
+void Money::RefreshAll() {
+    std::erase_if(counters_, [](const Ref<Money>& c) { return !c; });
+    for (const Ref<Money>& c : counters_) c->RefreshMoney();
 }
 
 void Money::AddMoney(int money) { Store(static_cast<long long>(Settings::GetInt("money", 0)) + money); }
 
 bool Money::RemMoney(int money) {
     long long left = static_cast<long long>(Settings::GetInt("money", 0)) - money;
-    if (left < 0) return false;
+    if (left < 0) {
+        refusedPrice = money;
+        return false;
+    }
     Store(left);
     return true;
 }
 
 void Money::RefreshMoney() {
     money = Settings::GetInt("money", 0);
-    if (!text) return;
-    const std::string amount = std::to_string(money);
-    std::string shown = pren;
-    for (size_t at = shown.find("{0}"); at != std::string::npos; at = shown.find("{0}", at + amount.size())) {
-        shown.replace(at, 3, amount);
+    if (text) text->text = Shown(pren, money);
+}
+
+std::string Money::Shown(const std::string& format, int amount) {
+    const std::string number = std::to_string(amount);
+    std::string shown = format;
+    for (size_t at = shown.find("{0}"); at != std::string::npos; at = shown.find("{0}", at + number.size())) {
+        shown.replace(at, 3, number);
     }
-    text->text = shown;
+    return shown;
 }
 
 void Money::Start() {
     text = gameObject()->GetComponent<Text>();
     if (preload) RefreshMoney();
     instance = this;
+    counters_.emplace_back(this);
 }
 
 TW_COMPONENT(Money, Behaviour)

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/engine/Component.h"
 
@@ -15,6 +16,7 @@ public:
     static void Reflect(tw::FieldList<Money>& f);
 
     static tw::Ref<Money> instance; // the counter started last
+    static int refusedPrice;        // the price of the last purchase refused for want of money, 0 before any
     int money = 0;                   // last amount read from the store
     tw::Ref<tw::Text> text;
     bool preload = false;
@@ -22,12 +24,18 @@ public:
 
     // Adds to the stored amount and saves.
     static void AddMoney(int money);
-    // Refuses (false, nothing changed) when the stored amount would go below 0.
+    // Refuses (false, nothing changed but refusedPrice) when the stored amount would go below 0.
     static bool RemMoney(int money);
     void RefreshMoney();
+    // Refreshes every counter still alive.
+    static void RefreshAll();
+    // `format` with every "{0}" replaced by the amount.
+    static std::string Shown(const std::string& format, int amount);
 
     void Start() override;
 
 private:
     static void Store(long long amount);
+    // Every started counter: a screen's counter may be shown again after a purchase on another screen.
+    static std::vector<tw::Ref<Money>> counters_;
 };

@@ -1,5 +1,10 @@
 #include "core/NavigationManager.h"
 
+#include <set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
 #include "core/GameGUI.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
@@ -42,9 +47,62 @@ NavigationObject* NavigationManager::Get(const std::string& key) {
     return it == vals().end() ? nullptr : it->second.get();
 }
 
+namespace {
+void CollectKeys(const nlohmann::json& objects, std::set<std::string>& keys) {
+    if (!objects.is_array()) return;
+    for (const nlohmann::json& o : objects) {
+        if (!o.is_object()) continue;
+        for (const nlohmann::json& c : o.value("components", nlohmann::json::array())) {
+            if (c.is_object() && c.value("type", "") == "NavigationObject" && c.contains("key") && c["key"].is_string()) {
+                keys.insert(c["key"].get<std::string>());
+            }
+        }
+        CollectKeys(o.value("children", nlohmann::json::array()), keys);
+    }
+}
+
+// The screen keys of every scene in the index, read once per index.
+const std::set<std::string>& SceneKeys() {
+    static std::vector<std::string> files;
+    static std::set<std::string> keys;
+    // A scene or an index that cannot be read says so when it is loaded; its keys are not known here.
+    std::vector<std::string> now;
+    try {
+        for (int i = 0; i < SceneIndex::count(); ++i) now.push_back(SceneIndex::PathOf(i));
+    } catch (const std::exception&) {
+    }
+    if (now == files) return keys;
+    files = now;
+    keys.clear();
+    for (const std::string& file : files) {
+        try {
+            nlohmann::json doc = SceneLoader::ReadFile(file);
+            CollectKeys(doc.value("objects", nlohmann::json::array()), keys);
+            CollectKeys(doc.value("templates", nlohmann::json::array()), keys);
+        } catch (const std::exception&) {
+        }
+    }
+    return keys;
+}
+
+// A screen the game opens by name but no scene has is a fault of the scenes: said once per name.
+void ReportMissing(const std::string& key) {
+    static std::set<std::string> reported;
+    if (SceneKeys().contains(key)) {
+        Log::Debug("screens: \"" + key + "\" is not a screen of this scene; not opened");
+        return;
+    }
+    if (!reported.insert(key).second) return;
+    Log::Warning("screens: no scene has a screen \"" + key + "\"; it cannot be opened");
+}
+} // namespace
+
 void NavigationManager::SetActive(const std::string& key, bool val) {
     NavigationObject* screen = Get(key);
-    if (!screen) return;
+    if (!screen) {
+        if (val) ReportMissing(key);
+        return;
+    }
     screen->gameObject()->SetActive(val);
     if (val) {
         screen->Animate();

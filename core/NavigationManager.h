@@ -21,7 +21,8 @@ public:
     // Registers obj under key, replacing what was there; an empty key is ignored.
     static void Set(const std::string& key, NavigationObject* obj);
     static NavigationObject* Get(const std::string& key);
-    // Opens (true) or closes (false) the named screen; unknown names do nothing.
+    // Opens (true) or closes (false) the named screen; unknown names do nothing, and opening one
+    // that no scene of the index has is logged as a warning, once per name.
     static void SetActive(const std::string& key, bool val);
 
     // The back key, checked every frame by the game manager: in a level ("Game" shown) it

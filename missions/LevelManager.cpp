@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ads/game/adcontrol.h"
 #include "core/GameGUI.h"
 #include "core/GameManager.h"
 #include "core/Money.h"
@@ -128,6 +129,7 @@ void LevelManager::ShowCompletion() {
     } else if (!Settings::Save()) {
         Log::Error("LevelManager: the unlock of \"" + key + "\" could not be saved");
     }
+    game::adcontrol::showlevelad();
 }
 
 void LevelManager::LevelFailed() {
@@ -141,6 +143,7 @@ void LevelManager::LevelFailed() {
     m->done = true;
     m->completeOnResume_ = false;
     ++sira;
+    game::adcontrol::showlevelad();
 }
 
 void LevelManager::EnableTimer(float seconds) {
@@ -201,5 +204,5 @@ void LevelManager::ReloadScene() {
 void LevelManager::ClearPrefs() {
     Settings::DeleteAll();
     if (!Settings::Save()) Log::Error("LevelManager: the cleared settings could not be saved");
-    if (Money::instance) Money::instance->RefreshMoney();
+    Money::RefreshAll();
 }

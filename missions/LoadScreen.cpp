@@ -4,7 +4,7 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/ui/LocalizationTable.h"
+#include "ui/PlayerLanguage.h"
 
 using namespace tw;
 
@@ -26,9 +26,10 @@ TW_COMPONENT(LoadScreen, tw::Behaviour)
 void LoadScreen::Start() {
     Time::setTimeScale(1);
     if (load) Begin();
+    // The player's language, not a fixed one: the overlay only makes sure it is loaded.
     if (!initdil) {
         initdil = true;
-        LocalizationTable::SetLanguage("Turkish");
+        PlayerLanguage::Apply();
     }
 }
 

@@ -21,7 +21,7 @@ public:
     std::shared_ptr<tw::AsyncLoad> async;
     tw::Ref<tw::Text> loading;         // kept for scene content
     float time = 0;                    // (s) real time the background load started
-    bool initdil = false;              // the language has been set by this overlay
+    bool initdil = false;              // the player's language has been applied by this overlay
     tw::Ref<tw::TweenAlpha> alpha;     // the fade once loading is done
     tw::Ref<tw::TweenScale> sc1;       // runs while loading
     tw::Ref<tw::TweenScale> sc2;       // takes over from sc1's scale once loading is done

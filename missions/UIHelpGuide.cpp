@@ -7,6 +7,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LocalizationTable.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/OnClickEvent.h"
@@ -29,7 +30,8 @@ void UIHelpGuide::Reflect(FieldList<UIHelpGuide>& f) {
         .Field("txt", &UIHelpGuide::txt)
         .Field("guide", &UIHelpGuide::guide)
         .Field("curr", &UIHelpGuide::curr)
-        .Message("nextguide", &UIHelpGuide::nextguide);
+        .Message("nextguide", &UIHelpGuide::nextguide)
+        .Message("LoadKey", &UIHelpGuide::ShowText);
 }
 
 void UIHelpGuide::Start() {
@@ -46,7 +48,7 @@ void UIHelpGuide::nextguide() {
     ++curr;
     const guider& step = guide[static_cast<size_t>(curr)];
     if (btn) btn->gameObject()->SetActive(step.btnenable);
-    if (txt) txt->text = step.text;
+    ShowText();
     std::string where = "UIHelpGuide on \"" + gameObject()->path() + "\": guide[" + std::to_string(curr) + "]";
     if (step.click) {
         if (!step.image) {
@@ -63,6 +65,13 @@ void UIHelpGuide::nextguide() {
     PlaceHighlight(*step.transform);
     step.transform->gameObject()->SetActive(true);
     step.transform->SetAsLastSibling();
+}
+
+void UIHelpGuide::ShowText() {
+    if (!txt || curr < 0 || curr >= static_cast<int>(guide.size())) return;
+    // A step's text is its key in the localisation table; the table sends LoadKey on a language change.
+    const std::string& text = guide[static_cast<size_t>(curr)].text;
+    txt->text = LocalizationTable::Get(gameObject(), text).value_or(text);
 }
 
 void UIHelpGuide::PlaceHighlight(const tw::Transform& target) {

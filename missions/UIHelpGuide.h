@@ -36,6 +36,8 @@ public:
 
     // Shows the next step; on the last step nothing changes.
     void nextguide();
+    // The step's text in the current language.
+    void ShowText();
 
     void Start() override;
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "core/GameData.h"
 #include "core/GameGUI.h"
+#include "core/Utility.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -35,9 +38,40 @@ std::shared_ptr<Material> LastNamed(const std::vector<std::shared_ptr<Material>>
     }
     return nullptr;
 }
+// A stored colour of the car, or nothing when it is absent ("-1") or not colour text.
+std::optional<Color> StoredColor(const std::string& car, const std::string& key) {
+    std::string text = GameData::CarSpecOf(car, key, "-1");
+    if (text == "-1") return std::nullopt;
+    // Parsed colours are opaque: a clear result is the fallback of text that did not parse.
+    Color c = Utility::Parsecolor(Color::clear(), text);
+    if (c.a == 0) {
+        Log::Warning("CarPaint: stored colour \"" + key + "\" of \"" + car + "\" is \"" + text +
+                     "\", not r,g,b; not painted");
+        return std::nullopt;
+    }
+    return c;
+}
 } // namespace
 
 void CarPaint::Start() { Init(); }
+
+std::string CarPaint::CarName(const GameObject& part) {
+    if (Rigidbody* body = part.GetComponentInParent<Rigidbody>()) return body->gameObject()->name;
+    const GameObject* top = &part;
+    for (const Transform* t = &part.transform(); t; t = t->parent()) {
+        if (t->gameObject()->GetComponent<CarPaint>()) top = t->gameObject();
+    }
+    return top->name;
+}
+
+void CarPaint::RestoreStored(GameObject& car) {
+    for (CarPaint* paint : car.GetComponentsInChildren<CarPaint>(true)) {
+        const std::string name = CarName(*paint->gameObject());
+        if (std::optional<Color> main = StoredColor(name, "Color")) paint->ApplyColor(*main, false);
+        if (!paint->ikirenk) continue;
+        if (std::optional<Color> second = StoredColor(name, "Color2")) paint->ApplyColor2(*second, false);
+    }
+}
 
 void CarPaint::Init() {
     if (initalized) return;
@@ -49,7 +83,7 @@ void CarPaint::Init() {
         paren = true;
     }
     if (!above || above == this) {
-        Log::Info(gameObject()->name);
+        Log::Debug(gameObject()->name);
         mainpaint = true;
         GameGUI::RegisterP("carcolor", [this](const Args& a) { SetColor(a); }, this);
         GameGUI::RegisterP("carcolor2", [this](const Args& a) { SetColor2(a); }, this);
@@ -85,7 +119,7 @@ void CarPaint::ApplyColor(const Color& c, bool forward) {
         if (changereflection) mat->SetColor("_ReflectColor", Color(c.r - 0.2f, c.g - 0.2f, c.b - 0.2f, 1));
     }
     if (!mainpaint || !forward) return;
-    GameData::AddCarSpec("Color", c);
+    GameData::AddCarSpecOf(CarName(*gameObject()), "Color", c);
     // Handed on without forwarding again: a second main paint on the same car must not bounce it back.
     for (CarPaint* other : gameObject()->GetComponentsInChildren<CarPaint>()) {
         if (other != this) other->ApplyColor(c, false);
@@ -96,7 +130,7 @@ void CarPaint::ApplyColor2(const Color& c, bool forward) {
     Init();
     if (mat && ikirenk) mat->SetColor("_Color2", c);
     if (!mainpaint || !forward) return;
-    GameData::AddCarSpec("Color2", c);
+    GameData::AddCarSpecOf(CarName(*gameObject()), "Color2", c);
     for (CarPaint* other : gameObject()->GetComponentsInChildren<CarPaint>()) {
         if (other != this && other->ikirenk) other->ApplyColor2(c, false);
     }

@@ -8,6 +8,7 @@
 #include "platform/math/Color.h"
 
 namespace tw {
+class GameObject;
 class Material;
 }
 
@@ -31,6 +32,12 @@ public:
     void SetColor2(const tw::Args& parameters);
     // The start step; runs once.
     void Init();
+
+    // The name a car part's colours are stored under, so every car keeps its own: that of the
+    // body it rides on, else of the highest object above it (or itself) with a paint component.
+    static std::string CarName(const tw::GameObject& part);
+    // Paints every part of `car` with the colours stored for it; stores nothing.
+    static void RestoreStored(tw::GameObject& car);
 
     void Start() override;
 

@@ -10,6 +10,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
+#include "ui/CarPaint.h"
 #include "ui/MatColor.h"
 
 using namespace tw;
@@ -17,9 +18,9 @@ using namespace tw;
 TW_COMPONENT(MatColorControl, Behaviour)
 
 namespace {
-Color Stored(const std::string& channel) {
+Color Stored(const std::string& car, const std::string& channel) {
     const Color fallback = Utility::Parsecolor(Color::black(), MatColorControl::kDefaultText);
-    return Utility::Parsecolor(fallback, GameData::GetCarSpec(channel, MatColorControl::kDefaultText));
+    return Utility::Parsecolor(fallback, GameData::CarSpecOf(car, channel, MatColorControl::kDefaultText));
 }
 } // namespace
 
@@ -33,13 +34,14 @@ void MatColorControl::Init() {
     if (init) return;
     init = true;
     colors.clear();
+    const std::string car = CarPaint::CarName(*gameObject());
     for (MatColor* m : gameObject()->GetComponentsInChildren<MatColor>()) {
         if (m->nn != nn) {
             Log::Warning("MatColor on \"" + m->gameObject()->path() + "\": suffix \"" + m->nn +
                          "\" differs from its control's \"" + nn + "\"; \"matcolor" + nn + "\" never reaches it");
         }
-        std::string stored = GameData::GetCarSpec(m->channel(), "");
-        if (!stored.empty()) m->Set(m->channel(), Stored(m->channel()));
+        std::string stored = GameData::CarSpecOf(car, m->channel(), "");
+        if (!stored.empty()) m->Set(m->channel(), Stored(car, m->channel()));
         m->set = true;
         colors.emplace_back(m);
     }
@@ -58,7 +60,7 @@ void MatColorControl::setcol(const Args& arr) {
     for (const Ref<MatColor>& m : colors) {
         if (m) m->Set(channel, col);
     }
-    GameData::AddCarSpec(channel, col);
+    GameData::AddCarSpecOf(CarPaint::CarName(*gameObject()), channel, col);
     if (!Settings::Save()) Log::Error("MatColorControl: the colour of \"" + channel + "\" could not be saved");
 }
 
@@ -66,7 +68,7 @@ Color MatColorControl::getcol(const Args& arr) {
     Init();
     const std::string key = arr[0].AsString();
     for (const Ref<MatColor>& m : colors) {
-        if (m && m->c == key) return Stored(m->channel());
+        if (m && m->c == key) return Stored(CarPaint::CarName(*gameObject()), m->channel());
     }
     return Color::black();
 }

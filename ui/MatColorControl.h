@@ -9,8 +9,8 @@
 class MatColor;
 
 // Owns "matcolor" + nn for the MatColor group below it: recolours the group's channel and stores
-// the colour in the current car's specs under the channel's full name (key + nn); restores the
-// stored colours once per scene.
+// the colour in its car's specs under the channel's full name (key + nn); restores the stored
+// colours once per scene.
 class MatColorControl : public tw::Behaviour {
 public:
     static void Reflect(tw::FieldList<MatColorControl>& f) { f.Field("nn", &MatColorControl::nn); }

@@ -28,6 +28,12 @@ void NGotoObject::Unknown(const char* field, const std::string& key) const {
 void NGotoObject::OnPointerClick(const PointerEvent&) { Go(); }
 
 void NGotoObject::Go() {
+    // A back button of a screen that is no longer the current one (a second tap while it fades)
+    // would close the screen it already went back to.
+    if (isBack()) {
+        NavigationObject* own = gameObject()->GetComponentInParent<NavigationObject>();
+        if (own && own != NavigationManager::current().get()) return;
+    }
     AssetManager::playSound("Click", Vector3::zero(), false);
     NavigationObject* opened = nullptr;
     NavigationObject* closed = nullptr;
@@ -37,8 +43,8 @@ void NGotoObject::Go() {
         Forward(opened, closed);
     }
     if (opened) StarterCam::SetCam(opened->key);
-    Log::Info("current " + NameOf(opened));
-    Log::Info("prev " + NameOf(closed));
+    Log::Debug("current " + NameOf(opened));
+    Log::Debug("prev " + NameOf(closed));
 }
 
 // The `previous` links stay as they are, so each press walks one more step back.

@@ -1,7 +1,14 @@
 #pragma once
+#include <functional>
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 #include "platform/ui/UIEvent.h"
+
+namespace tw {
+class Button;
+}
 
 // Relays pointer clicks on its object to code that subscribes to `sendit`.
 class OnClickEvent : public tw::Behaviour {
@@ -12,4 +19,8 @@ public:
     tw::UIEvent<tw::GameObject*> sendit;
 
     void OnPointerClick(const tw::PointerEvent& e) override;
+
+    // The buttons among the active children of owner's object (not on it); each one without a
+    // relay gets one that sends its clicks to onClick. For rows of buttons that pick one value.
+    static std::vector<tw::Button*> RelayRow(tw::Behaviour& owner, const std::function<void(tw::GameObject*)>& onClick);
 };

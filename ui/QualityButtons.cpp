@@ -30,14 +30,8 @@ int QualityButtons::LevelOf(const GameObject& g) const {
 }
 
 void QualityButtons::Start() {
-    for (Button* b : gameObject()->GetComponentsInChildren<Button>(false)) {
-        GameObject* g = b->gameObject();
-        if (g == gameObject()) continue;
-        if (!g->GetComponent<OnClickEvent>()) {
-            g->AddComponent<OnClickEvent>()->sendit.AddListener([this](GameObject* o) { QualityButtons_sendit(o); },
-                                                                  this);
-        }
-        if (LevelOf(*g) == QualitySettings::GetQualityLevel()) {
+    for (Button* b : OnClickEvent::RelayRow(*this, [this](GameObject* o) { QualityButtons_sendit(o); })) {
+        if (LevelOf(*b->gameObject()) == QualitySettings::GetQualityLevel()) {
             b->interactable = false;
             curr = b;
         }

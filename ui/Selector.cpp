@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/GameData.h"
 #include "core/GameGUI.h"
 #include "core/GameManager.h"
 #include "input/CrossInput.h"
@@ -37,6 +38,7 @@ void Selector::Awake() {
 void Selector::Start() {
     if (movablepart) movablepos = movablepart->transform().position();
     current = GameManager::GetPlayer();
+    if (current) GameData::currentCar = current->name;
     std::string where = "Selector on \"" + gameObject()->path() + "\": ";
     if (type == SelectorType::Animation && duration == 0) {
         Log::Error(where + "duration is 0; cars are swapped without the travel");
@@ -117,6 +119,7 @@ void Selector::ChangeCar() {
     car->tag = "Player";
     car->SetActive(true);
     current = car;
+    GameData::currentCar = car->name;
     GameGUI::Call("setwings", Args{true});
     CrossInput::SetAxis("Throttle", 0.1f);
     GameManager::SetPlayer(car, false);

@@ -5,10 +5,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LocalizationTable.h"
 #include "platform/ui/Text.h"
+#include "ui/PlayerLanguage.h"
 
 TW_COMPONENT(XLocalize, tw::Behaviour)
 
 void XLocalize::LoadKey() {
+    PlayerLanguage::ApplyBeforeFirstText();
     if (gameObject()->GetComponent<tw::Text>()) {
         LoadText();
     } else if (gameObject()->GetComponent<tw::Image>()) {

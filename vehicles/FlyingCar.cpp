@@ -1,12 +1,9 @@
 #include "vehicles/FlyingCar.h"
 
 #include <cmath>
-#include <optional>
 
 #include "cameras/CameraShake.h"
-#include "core/GameData.h"
 #include "core/GameGUI.h"
-#include "core/Utility.h"
 #include "input/CrossInput.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
@@ -14,7 +11,6 @@
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Rigidbody.h"
-#include "ui/CarPaint.h"
 
 using namespace tw;
 
@@ -26,18 +22,6 @@ void FlyingCar::Reflect(FieldList<FlyingCar>& f) {
 }
 
 TW_COMPONENT(FlyingCar, SimpleLand)
-
-namespace {
-// A stored colour, or nothing when it is absent ("-1") or not colour text.
-std::optional<Color> StoredColor(const std::string& key) {
-    std::string text = GameData::GetCarSpec(key, "-1");
-    if (text == "-1") return std::nullopt;
-    // Parsed colours are opaque: a clear result is the fallback of text that did not parse.
-    Color c = Utility::Parsecolor(Color::clear(), text);
-    if (c.a == 0) return std::nullopt;
-    return c;
-}
-} // namespace
 
 float FlyingCar::Throttle(float v, bool flying, bool sinking) {
     float t = v;
@@ -51,7 +35,6 @@ float FlyingCar::Throttle(float v, bool flying, bool sinking) {
 void FlyingCar::Awake() {
     SimpleLand::Awake();
     RegisterEvents();
-    RestorePaint();
 }
 
 void FlyingCar::OnSceneLoaded(const Scene& scene) {
@@ -68,15 +51,6 @@ void FlyingCar::RegisterEvents() {
     SetWings(false);
     GameGUI::RegisterPAdd("reversegear", [this](const Args& a) { reversegear(a); }, this);
     reversegearEntry_ = GameGUI::GetVal("reversegear");
-}
-
-void FlyingCar::RestorePaint() {
-    if (!savecolor || GameData::GetCarSpec("Color", "").empty()) return;
-    std::optional<Color> main = StoredColor("Color"), second = StoredColor("Color2");
-    for (CarPaint* paint : gameObject()->GetComponentsInChildren<CarPaint>(true)) {
-        if (main) paint->SetColor(Args{*main});
-        if (second && paint->ikirenk) paint->SetColor2(Args{*second});
-    }
 }
 
 void FlyingCar::setwings(const Args& v) {

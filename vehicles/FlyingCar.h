@@ -45,7 +45,7 @@ public:
 private:
     void SetWings(bool b);
     void RegisterEvents();
-    void RestorePaint();
+    bool RestoresPaint() const override { return savecolor; }
     std::weak_ptr<GUIVal> setwingsEntry_;    // the entries our adding registrations went into
     std::weak_ptr<GUIVal> reversegearEntry_;
 };

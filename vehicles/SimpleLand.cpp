@@ -17,6 +17,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "ui/CarPaint.h"
 #include "vehicles/Nitro.h"
 
 using namespace tw;
@@ -82,6 +83,7 @@ void SimpleLand::RegisterSpeed() {
 void SimpleLand::Awake() {
     RegisterSpeed();
     nitro = gameObject()->GetComponentInChildren<Nitro>(true);
+    if (RestoresPaint()) CarPaint::RestoreStored(*gameObject());
 }
 
 void SimpleLand::Start() {

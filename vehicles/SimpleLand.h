@@ -111,4 +111,6 @@ public:
 
 protected:
     void RegisterSpeed();
+    // Whether the car paints itself with its stored colours when created.
+    virtual bool RestoresPaint() const { return true; }
 };

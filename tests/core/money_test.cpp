@@ -92,12 +92,13 @@ TEST_F(MoneyTest, CounterShowsTheStoredAmountInItsFormat) {
     auto textOf = [](Money* m) { return m->gameObject()->GetComponent<Text>()->text; };
     EXPECT_EQ(textOf(shown), "Coins: 7");
     EXPECT_EQ(textOf(quiet), "unset") << "without preload the counter waits for a change";
-    EXPECT_EQ(Money::instance.get(), quiet) << "the counter started last is the one refreshed";
+    EXPECT_EQ(Money::instance.get(), quiet) << "the counter started last";
 
+    // Every counter follows a change: one on another screen is shown again later.
     Money::AddMoney(3);
     EXPECT_EQ(textOf(quiet), "10$");
     EXPECT_EQ(quiet->money, 10);
-    EXPECT_EQ(textOf(shown), "Coins: 7");
+    EXPECT_EQ(textOf(shown), "Coins: 10");
 
     Destroy(quiet->gameObject());
     EXPECT_FALSE(Money::instance) << "a destroyed counter reads as absent";

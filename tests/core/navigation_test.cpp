@@ -312,3 +312,28 @@ TEST_F(NavigationTest, RealTimeEffectRunsWhilePausedAndStopsEmittingWhenItsScree
     Engine::Get().RunFrames(60);
     EXPECT_EQ(ps->particleCount(), 10);
 }
+
+TEST_F(NavigationTest, OpeningAScreenThatNoSceneHasIsWarnedOnceByName) {
+    Screen("paint", 0);
+    struct Case {
+        const char* key;
+        bool warned; // a screen of no scene in the index
+    };
+    const std::vector<Case> cases = {
+        {"nosuchscreen", true},
+        {"nosuchscreen", false}, // said once
+        {"insufficent", false},  // the garage has it
+        {"carinput", false},     // the level scenes have it, the garage not
+        {"paint", false},
+    };
+    for (const Case& c : cases) {
+        Log::StartCapture();
+        NavigationManager::SetActive(c.key, true);
+        const std::string log = Log::StopCapture();
+        EXPECT_EQ(log.find("warning") != std::string::npos, c.warned) << c.key << ": " << log;
+        if (c.warned) EXPECT_NE(log.find(std::string("\"") + c.key + "\""), std::string::npos) << log;
+    }
+    Log::StartCapture();
+    NavigationManager::SetActive("closedbutnever", false);
+    EXPECT_EQ(Log::StopCapture(), "") << "closing a screen that is not there is not a fault";
+}

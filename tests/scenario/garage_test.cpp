@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,19 +16,56 @@ using json = nlohmann::json;
 
 namespace {
 json Click(int frame, const std::string& path) { return {{"frame", frame}, {"click", path}}; }
+json Back(int frame) { return {{"frame", frame}, {"key", "back"}}; }
+
+// The system's language for the runs started in its scope.
+class SystemLanguage {
+public:
+    explicit SystemLanguage(const char* locale) {
+        if (const char* old = std::getenv("LC_ALL")) saved_ = old;
+        setenv("LC_ALL", locale, 1);
+    }
+    ~SystemLanguage() {
+        if (saved_) {
+            setenv("LC_ALL", saved_->c_str(), 1);
+        } else {
+            unsetenv("LC_ALL");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
 
 class GarageTest : public ScenarioTest {
 protected:
-    // The settings file the program opens, made by another writer (the sqlite3 tool) with these ints in it.
-    void Seed(const std::vector<std::pair<std::string, int>>& ints) {
-        std::string sql = "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK(type IN "
-                          "('int','float','string')), value);";
+    // The settings file the program opens, written by another hand (the sqlite3 tool) between runs:
+    // these ints and strings in it, beside what is there already.
+    void Seed(const std::vector<std::pair<std::string, int>>& ints,
+              const std::vector<std::pair<std::string, std::string>>& strings = {}) {
+        std::string sql = "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL "
+                          "CHECK(type IN ('int','float','string')), value);";
         for (const auto& [key, value] : ints) {
-            sql += " INSERT INTO settings VALUES('" + key + "', 'int', " + std::to_string(value) + ");";
+            sql += " INSERT OR REPLACE INTO settings VALUES('" + key + "', 'int', " + std::to_string(value) + ");";
+        }
+        for (const auto& [key, value] : strings) {
+            sql += " INSERT OR REPLACE INTO settings VALUES('" + key + "', 'string', '" + value + "');";
         }
         fs::create_directories(dir_ / "data");
         std::string cmd = "sqlite3 '" + (dir_ / "data" / "settings.db").string() + "' \"" + sql + "\"";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    static std::vector<std::string> Screens(const json& dump) { return dump.value("screens", std::vector<std::string>{}); }
+    static std::string TextOf(const json& dump, const std::string& path) {
+        const json* o = Object(dump, path);
+        return o ? (*o)["fields"]["Text"].value("text", "") : "(no " + path + ")";
+    }
+    // The main colour, or one named colour, of a car part's first material.
+    static json PaintOf(const json& dump, const std::string& part, const std::string& property = "") {
+        const json* o = Object(dump, part);
+        if (!o) return "(no " + part + ")";
+        const json& m = (*o)["fields"]["MeshRenderer"]["materials"][0];
+        return property.empty() ? m["color"] : m["colors"].value(property, json());
     }
 
     static bool Active(const json& dump, const std::string& path) {
@@ -65,7 +103,7 @@ TEST_F(GarageTest, ChosenPaintedCarWithBoughtWheelsDrivesIntoLevelOneAndIsKeptFo
     const json& s = d["settings"];
     EXPECT_EQ(s.value("money", -1), 45) << "2 for the red paint, 3 for the sport wheels";
     EXPECT_EQ(s.value("cRGBA(0.850, 0.120, 0.100, 1.000)", 0), 1) << "the red paint is owned";
-    EXPECT_EQ(s.value("Car__Color", ""), "0.85,0.12,0.10");
+    EXPECT_EQ(s.value("Car_PoliceCar_Color", ""), "0.85,0.12,0.10");
     EXPECT_EQ(s.value("mwPoliceCar1", 0), 1) << "the sport wheels belong to the police car";
     EXPECT_EQ(s.value("pwh", 0), 1);
 
@@ -132,4 +170,183 @@ TEST_F(GarageTest, RescueLevelHandsOverItsCarrierAndTheGarageCarDrivesTheNextLev
     int inputs = 0;
     for (const json& o : next["objects"]) inputs += o["fields"].contains("CrossInput");
     EXPECT_EQ(inputs, 1) << "one input blackboard however many scenes were loaded";
+}
+
+TEST_F(GarageTest, ANewPlayerIsToldTheMoneyIsShortThenBuysAndFindsEachCarStillPaintedAfterARestart) {
+    const json red = {0.85, 0.12, 0.1, 1}, blue = {0.1, 0.45, 0.85, 1}, silver = {0.62, 0.64, 0.68, 1};
+    // From an empty data folder: no money, so the colour opens the dialog instead.
+    json broke = Play("--headless",
+                      {Click(10, "Canvas/ControlHelp/Done"), Click(20, "Canvas/Main/Paint"),
+                       Click(50, "Canvas/PaintMenu/BodyPaint/Red")},
+                      80);
+    EXPECT_EQ(Screens(broke), (std::vector<std::string>{"insufficent", "paint"}));
+    EXPECT_EQ(TextOf(broke, "Canvas/insufficent/Panel/Message"), "Not enough money");
+    EXPECT_EQ(TextOf(broke, "Canvas/insufficent/Panel/Price"), "$2");
+    EXPECT_EQ(TextOf(broke, "Canvas/insufficent/Panel/Balance"), "$0");
+    EXPECT_EQ(TextOf(broke, "Canvas/PaintMenu/MoneyPanel/Money"), "$0") << "the paint screen shows the balance";
+    EXPECT_FALSE(broke["settings"].contains("cRGBA(0.850, 0.120, 0.100, 1.000)")) << "nothing bought";
+    EXPECT_NE(PaintOf(broke, "BaseCar/Body"), red);
+    json dismissed = Play("--headless",
+                          {Click(10, "Canvas/ControlHelp/Done"), Click(20, "Canvas/Main/Wheels"),
+                           Click(50, "Canvas/WheelsMenu/WheelRow/Sport"), Click(60, "Canvas/WheelsMenu/BuyPanel/Buy"),
+                           Click(70, "Canvas/insufficent/Panel/OK")},
+                      90);
+    EXPECT_EQ(Screens(dismissed), (std::vector<std::string>{"wheels"})) << "a wheel the money does not cover, then OK";
+    EXPECT_EQ(TextOf(dismissed, "Canvas/WheelsMenu/MoneyPanel/Money"), "$0");
+
+    // With money: the base car red with a silver second colour, the police car blue.
+    Seed({{"money", 10}});
+    json bought = Play("--headless",
+                       {Click(10, "Canvas/ControlHelp/Done"), Click(20, "Canvas/Main/Paint"),
+                        Click(50, "Canvas/PaintMenu/BodyPaint/Red"), Click(55, "Canvas/PaintMenu/SecondPaint/Silver"),
+                        Click(60, "Canvas/PaintMenu/Back"), Click(90, "Canvas/Main/NextCar"),
+                        Click(320, "Canvas/Main/Paint"), Click(350, "Canvas/PaintMenu/BodyPaint/Blue")},
+                       380);
+    const json& s = bought["settings"];
+    EXPECT_EQ(s.value("money", -1), 4);
+    EXPECT_EQ(TextOf(bought, "Canvas/PaintMenu/MoneyPanel/Money"), "$4");
+    EXPECT_EQ(s.value("Car_BaseCar_Color", ""), "0.85,0.12,0.10");
+    EXPECT_EQ(s.value("Car_BaseCar_Color2", ""), "0.62,0.64,0.68");
+    EXPECT_EQ(s.value("Car_PoliceCar_Color", ""), "0.10,0.45,0.85");
+    EXPECT_FALSE(s.contains("Car__Color")) << "no colour shared by every car";
+
+    // A restart: each car comes back in its own colours, in the garage and in a level.
+    json garage = Play("--headless", {}, 5);
+    EXPECT_EQ(PaintOf(garage, "BaseCar/Body"), red);
+    EXPECT_EQ(PaintOf(garage, "BaseCar/Cabin", "_Color2"), silver) << "the two-tone part";
+    const std::vector<json> toLevel = {Click(20, "Canvas/Main/Play"), Click(40, "Canvas/LevelsMenu/Packs/Pack1"),
+                                       Click(60, "Canvas/LevelList/Scroll/Levels/Level1")};
+    json level = Play("--headless", toLevel, 360);
+    EXPECT_EQ(level["scene"]["name"], "pack1");
+    EXPECT_EQ(PaintOf(level, "BaseCar/Body"), red);
+    std::vector<json> police = {Click(10, "Canvas/Main/NextCar")};
+    for (json step : toLevel) {
+        step["frame"] = step["frame"].get<int>() + 240;
+        police.push_back(step);
+    }
+    level = Play("--headless", police, 600);
+    EXPECT_EQ(level["scene"]["name"], "pack1");
+    EXPECT_EQ(PaintOf(level, "PoliceCar/Body"), blue);
+}
+
+TEST_F(GarageTest, AColourBoughtWhenEveryCarSharedOneStillPaintsTheCars) {
+    Seed({{"conrolhelp", 1}}, {{"Car__Color", "0.50,0.25,1.00"}});
+    const json violet = {0.5, 0.25, 1, 1};
+    json d = Play("--headless", {Click(10, "Canvas/Main/NextCar")}, 250);
+    EXPECT_EQ(PaintOf(d, "PoliceCar/Body"), violet);
+    Seed({{"money", 2}});
+    d = Play("--headless", {Click(10, "Canvas/Main/Paint"), Click(40, "Canvas/PaintMenu/BodyPaint/Red")}, 60);
+    EXPECT_EQ(d["settings"].value("Car_BaseCar_Color", ""), "0.85,0.12,0.10");
+    EXPECT_EQ(d["settings"].value("Car__Color", ""), "0.50,0.25,1.00") << "the old colour is kept";
+}
+
+TEST_F(GarageTest, ASecondTapOnBackWhileItsScreenFadesLeavesTheMainMenu) {
+    Seed({{"conrolhelp", 1}});
+    struct Case {
+        const char* opener; // on the main screen
+        const char* back;   // the opened screen's back button
+    };
+    const std::vector<Case> cases = {{"Paint", "Canvas/PaintMenu/Back"},
+                                     {"Wheels", "Canvas/WheelsMenu/Back"},
+                                     {"Settings", "Canvas/SettingsMenu/Back"},
+                                     {"Play", "Canvas/LevelsMenu/Back"}};
+    for (const Case& c : cases) {
+        // The fade takes 0.3 s, 18 frames: the second tap lands while the screen is still shown.
+        json d = Play("--headless",
+                      {Click(10, std::string("Canvas/Main/") + c.opener), Click(40, c.back), Click(46, c.back),
+                       Click(80, "Canvas/Main/Wheels"), Click(110, "Canvas/WheelsMenu/Back")},
+                      140);
+        EXPECT_EQ(Screens(d), (std::vector<std::string>{"Main"})) << c.opener;
+    }
+}
+
+TEST_F(GarageTest, TheFirstStartHelpHoldsTheMenuUntilDoneAndLeavesItAsItWas) {
+    // A tap on PAINT while the help shows, DONE, and the back button of the screen PAINT would open.
+    json d = Play("--headless",
+                  {Click(10, "Canvas/Main/Paint"), Click(30, "Canvas/ControlHelp/NextStep"),
+                   Click(40, "Canvas/ControlHelp/Done"), Click(60, "Canvas/PaintMenu/Back"),
+                   Click(90, "Canvas/Main/Paint"), Click(120, "Canvas/PaintMenu/Back")},
+                  160);
+    EXPECT_EQ(Screens(d), (std::vector<std::string>{"Main"}));
+    const json* guide = Object(d, "Canvas/ControlHelp");
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ((*guide)["fields"]["UIHelpGuide"]["curr"], 1) << "its own NEXT still answers";
+
+    // The quit question of the back key is answered over it.
+    fs::remove_all(dir_ / "data");
+    json asked = Play("--headless", {Back(10), Click(20, "Canvas/exit/No")}, 40);
+    EXPECT_EQ(Screens(asked), (std::vector<std::string>{"Main", "controlhelp"}));
+}
+
+TEST_F(GarageTest, TheLanguageIsThePlayersAndOutlivesLevelsAndRestarts) {
+    // Into level 1 and back to the garage with the back key.
+    const std::vector<json> toLevelAndBack = {Click(10, "Canvas/Main/Play"), Click(40, "Canvas/LevelsMenu/Packs/Pack1"),
+                                              Click(70, "Canvas/LevelList/Scroll/Levels/Level1"), Back(400)};
+    struct Case {
+        const char* system; // the system's language
+        bool chooseEnglish; // on the settings screen first
+        const char* first;  // the PLAY label at the start
+        const char* after;  // after a level, and after a restart
+    };
+    const std::vector<Case> cases = {
+        {"C.UTF-8", false, "PLAY", "PLAY"},
+        {"tr_TR.UTF-8", false, "OYNA", "OYNA"},
+        {"tr_TR.UTF-8", true, "OYNA", "PLAY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + (c.chooseEnglish ? ", English chosen" : ""));
+        fs::remove_all(dir_ / "data");
+        Seed({{"conrolhelp", 1}});
+        SystemLanguage system(c.system);
+        EXPECT_EQ(TextOf(Play("--headless", {}, 5), "Canvas/Main/Play/Label"), c.first);
+        std::vector<json> script;
+        int start = 0;
+        if (c.chooseEnglish) {
+            script = {Click(10, "Canvas/Main/Settings"), Click(40, "Canvas/SettingsMenu/Language/English"),
+                      Click(50, "Canvas/SettingsMenu/Back")};
+            start = 60;
+        }
+        for (json step : toLevelAndBack) {
+            step["frame"] = step["frame"].get<int>() + start;
+            script.push_back(step);
+        }
+        json back = Play("--headless", script, start + 430);
+        EXPECT_EQ(back["scene"]["name"], "garage");
+        EXPECT_EQ(TextOf(back, "Canvas/Main/Play/Label"), c.after);
+        EXPECT_EQ(TextOf(Play("--headless", {}, 5), "Canvas/Main/Play/Label"), c.after) << "after a restart";
+    }
+}
+
+TEST_F(GarageTest, TheAdvertControllerStartsOnceAndAdvertisesOnEachReturnToTheGarage) {
+    Seed({{"conrolhelp", 1}});
+    std::string steps = Write("script.json", json({Click(10, "Canvas/Main/Play"), Click(40, "Canvas/LevelsMenu/Packs/Pack1"),
+                                                  Click(70, "Canvas/LevelList/Scroll/Levels/Level1"), Back(400)})
+                                                 .dump());
+    ProgramRun r = Tiltwing("--headless --frames 430 --script '" + steps + "' --dump -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto count = [&r](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = r.err.find(line); at != std::string::npos; at = r.err.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("advert bridge: video.start("), 1u) << r.err;
+    EXPECT_EQ(count("advert bridge: video.fetch()"), 2u) << "the garage at the start and after the level: " << r.err;
+    json d = r.Dump();
+    int controllers = 0;
+    for (const json& o : d["objects"]) controllers += o["fields"].contains("adcontrol");
+    EXPECT_EQ(controllers, 1) << "the garage's second one gave way";
+}
+
+TEST_F(GarageTest, NavigationAndPaintLinesGoToTheDebugLogNotStderr) {
+    Seed({{"conrolhelp", 1}});
+    std::string steps = Write("script.json", json({Click(10, "Canvas/Main/Paint"), Click(40, "Canvas/PaintMenu/Back")}).dump());
+    const fs::path log = dir_ / "debug.log";
+    ProgramRun r = Tiltwing("--headless --frames 60 --script '" + steps + "' --log '" + log.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(log);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    for (const char* line : {"current PaintMenu\n", "prev Main\n", "current Main\n", "\nBaseCar\n"}) {
+        EXPECT_NE(written.find(line), std::string::npos) << line << written;
+        EXPECT_EQ(r.err.find(line), std::string::npos) << line << r.err;
+    }
 }

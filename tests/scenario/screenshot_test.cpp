@@ -42,3 +42,30 @@ TEST(ScreenshotTest, GarageShowsGroundCarAndUIWhereTheLayoutPutsThem) {
     EXPECT_GT(outside.b, panel.b + 60) << "and not beyond its left edge";
     stbi_image_free(data);
 }
+
+TEST(ScreenshotTest, TheNotEnoughMoneyDialogSitsOverThePaintScreen) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    TestFolder dir("shot");
+    fs::path png = dir / "dialog.png";
+    std::string script = dir.Write("script.json", R"([ { "frame": 5, "click": "Canvas/ControlHelp/Done" },
+        { "frame": 10, "click": "Canvas/Main/Paint" }, { "frame": 40, "click": "Canvas/PaintMenu/BodyPaint/Red" } ])");
+    std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
+                      "' --screenshot '" + png.string() + "' --frames 90 --script '" + script + "' --data-dir '" +
+                      (dir / "data").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(data, nullptr);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
+        return Pixel{p[0], p[1], p[2]};
+    };
+    // The panel is 560 x 330 in the middle; its OK button 64 px high, 28 px above its bottom.
+    Pixel panel = at(400, 300), ok = at(560, 470), above = at(640, 150), sky = at(100, 100);
+    EXPECT_LT(panel.r + panel.g + panel.b, 120) << "the dark panel in the middle";
+    EXPECT_GT(ok.g, ok.r + 40) << "the green OK button at its foot";
+    EXPECT_GT(ok.g, panel.g + 40);
+    EXPECT_GT(above.b, panel.b + 20) << "the paint screen shows above the panel, dimmed";
+    EXPECT_LT(sky.b, 160) << "the backdrop dims the sky";
+    stbi_image_free(data);
+}

@@ -153,14 +153,14 @@ TEST_F(ColourChannelsTest, TheFullChannelNameStoresRestoresAndAnswersGetcol) {
 
     GameGUI::Call("matcolor2", Args{Value("carcolor"), Value(Color::red())});
     ExpectColor(Paint("Body")->color, Color::red(), "Body");
-    EXPECT_EQ(GameData::GetCarSpec("carcolor2", ""), "1.00,0.00,0.00");
-    EXPECT_FALSE(Settings::HasKey("Car__carcolor")) << "the key alone is not the channel";
+    EXPECT_EQ(GameData::CarSpecOf("Car", "carcolor2", ""), "1.00,0.00,0.00");
+    EXPECT_FALSE(Settings::HasKey("Car_Car_carcolor")) << "the key alone is not the channel";
     ExpectColor(Paint("Trim")->color, Color(0.1f, 0.1f, 0.1f, 1), "a member of another suffix");
     ExpectColor(Paint("Stripe")->GetColor("_Color2"), Color(0.3f, 0.3f, 0.3f, 1), "another channel");
 
     // A key no member listens to paints nothing and is stored all the same.
     GameGUI::Call("matcolor2", Args{Value("roof"), Value(Color::blue())});
-    EXPECT_EQ(GameData::GetCarSpec("roof2", ""), "0.00,0.00,1.00");
+    EXPECT_EQ(GameData::CarSpecOf("Car", "roof2", ""), "0.00,0.00,1.00");
     ExpectColor(Paint("Body")->color, Color::red(), "Body after roof");
 
     struct Case {
@@ -182,7 +182,7 @@ TEST_F(ColourChannelsTest, TheFullChannelNameStoresRestoresAndAnswersGetcol) {
     GameGUI::Call("matcolor2", Args{Value("carcolor")});
     const std::string log = Log::StopCapture();
     ExpectColor(Paint("Body")->color, Color::red(), "after bad calls");
-    EXPECT_EQ(GameData::GetCarSpec("carcolor2", ""), "1.00,0.00,0.00");
+    EXPECT_EQ(GameData::CarSpecOf("Car", "carcolor2", ""), "1.00,0.00,0.00");
     EXPECT_NE(log.find("\"matcolor2\" needs a channel key and a colour"), std::string::npos) << log;
 }
 
@@ -262,7 +262,7 @@ TEST_F(ColourChannelsTest, TheMixerLoadsWithoutApplyingAndItsArrowsAndSlidersCol
     OpenMixer();
     EXPECT_TRUE(Sliders().ApproxEqual(Vector3(0, 0.7f, 0.4f), 1e-5f));
     EXPECT_EQ(applied, 0);
-    EXPECT_FALSE(Settings::HasKey("Car__carcolor2"));
+    EXPECT_FALSE(Settings::HasKey("Car_Car_carcolor2"));
     ExpectColor(Paint("Body")->color, Color(0.5f, 0.5f, 0.5f, 1), "opening paints nothing");
 
     // The red slider's background spans red 0 to 1 at the current green and blue, in 8 bits.
@@ -288,7 +288,7 @@ TEST_F(ColourChannelsTest, TheMixerLoadsWithoutApplyingAndItsArrowsAndSlidersCol
         ExpectColor(Paint("Body")->color, Color(s.sliders.x, s.sliders.y, s.sliders.z, 1), s.arrow);
     }
     EXPECT_GT(applied, 0);
-    EXPECT_EQ(GameData::GetCarSpec("carcolor2", ""), "0.10,0.60,0.40");
+    EXPECT_EQ(GameData::CarSpecOf("Car", "carcolor2", ""), "0.10,0.60,0.40");
     GameObject* greenBack = Engine::Get().FindByPath("Canvas/Mixer/G/Slider/Background");
     ExpectColor(greenBack->GetComponent<XHGradient>()->bottomColor, Color(26 / 255.0f, 0, 102 / 255.0f, 1), "green bottom");
 
@@ -298,7 +298,7 @@ TEST_F(ColourChannelsTest, TheMixerLoadsWithoutApplyingAndItsArrowsAndSlidersCol
     ExpectColor(Paint("Body")->color, Color(0.95f, 0.6f, 0.4f, 1), "dragged");
     ClickPath("Canvas/Mixer/R/Right");
     EXPECT_FLOAT_EQ(SliderOf("R")->value(), 1);
-    EXPECT_EQ(GameData::GetCarSpec("carcolor2", ""), "1.00,0.60,0.40");
+    EXPECT_EQ(GameData::CarSpecOf("Car", "carcolor2", ""), "1.00,0.60,0.40");
 
     // The arrow's sound, at the world origin, paused with the game.
     GameGUI::Call("rgbbutton", Args{Value(Engine::Get().FindByPath("Canvas/Mixer/G/Right"))});
@@ -322,5 +322,5 @@ TEST_F(ColourChannelsTest, TheMixerLoadsWithoutApplyingAndItsArrowsAndSlidersCol
     OpenMixer();
     EXPECT_TRUE(Sliders().ApproxEqual(Vector3(0.2f, 0.3f, 0.9f), 1e-5f));
     EXPECT_EQ(applied, 0) << "a second opening must not apply while loading";
-    EXPECT_EQ(GameData::GetCarSpec("carcolor2", ""), "0.20,0.30,0.90");
+    EXPECT_EQ(GameData::CarSpecOf("Car", "carcolor2", ""), "0.20,0.30,0.90");
 }

@@ -1,4 +1,5 @@
 // Localised texts and pictures on language changes, the gradient effect and the world-position tween.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -18,7 +19,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LocalizationTable.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Text.h"
+#include "ui/PlayerLanguage.h"
 #include "ui/XHGradient.h"
 #include "ui/XLocalize.h"
 #include "ui/XTweenPosObj.h"
@@ -179,6 +182,93 @@ TEST(ShippedTables, CoverTheScenes) {
             for (const auto& obj : scene.value(list, nlohmann::json::array())) walk(obj, entry.path().filename());
         }
     }
+}
+
+// Every text a player reads in the garage has both translations: labels through their
+// localiser, the help guide's steps through their text.
+TEST(ShippedTables, TranslateEveryGarageText) {
+    Assets::SetRoot(std::string(TW_SOURCE_DIR) + "/assets");
+    LocalizationTable::Reset();
+    std::set<std::string> english, turkish;
+    for (auto [language, keys] : {std::pair{"English", &english}, std::pair{"Turkish", &turkish}}) {
+        nlohmann::json doc = nlohmann::json::parse(std::ifstream(Assets::Path(std::string("Lang/") + language + ".json")));
+        for (auto& [k, v] : doc.items()) keys->insert(k);
+    }
+    auto words = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c) || c >= 0x80; });
+    };
+    std::vector<std::string> untranslated;
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& obj,
+                                                                             const std::string& path) {
+        std::string text, key;
+        bool localised = false;
+        for (const auto& c : obj.value("components", nlohmann::json::array())) {
+            const std::string type = c.value("type", "");
+            if (type == "Text") text = c.value("text", "");
+            if (type == "XLocalize") {
+                localised = true;
+                key = c.value("Key", "");
+            }
+            if (type == "UIHelpGuide") {
+                for (const auto& step : c.value("guide", nlohmann::json::array())) {
+                    const std::string says = step.value("text", "");
+                    if (!english.contains(says) || !turkish.contains(says)) untranslated.push_back(path + ": " + says);
+                }
+            }
+        }
+        const std::string shown = key.empty() ? text : key;
+        if (words(shown) && (!localised || !english.contains(shown) || !turkish.contains(shown))) {
+            untranslated.push_back(path + ": " + shown);
+        }
+        for (const auto& child : obj.value("children", nlohmann::json::array())) {
+            walk(child, path + "/" + child.value("name", ""));
+        }
+    };
+    nlohmann::json garage = nlohmann::json::parse(std::ifstream(Assets::Path("scenes/garage.json")));
+    for (const char* list : {"objects", "templates"}) {
+        for (const auto& obj : garage.value(list, nlohmann::json::array())) walk(obj, obj.value("name", ""));
+    }
+    EXPECT_EQ(untranslated, std::vector<std::string>{});
+}
+
+// The language a player reads: the stored choice, else the system's where a table exists, else English.
+TEST(PlayerLanguageTest, TheChoiceElseTheSystemsLanguageElseEnglish) {
+    Assets::SetRoot(std::string(TW_SOURCE_DIR) + "/assets");
+    LocalizationTable::Reset();
+    Settings::Close(); // an unsaved store of its own in memory
+    struct Case {
+        const char* stored; // "language", empty for none
+        const char* system; // LC_ALL
+        const char* chosen;
+        bool warned;
+    };
+    const std::vector<Case> cases = {
+        {"", "C", "English", false},          {"", "tr_TR.UTF-8", "Turkish", false},
+        {"", "de_DE.UTF-8", "English", false}, {"Turkish", "en_US.UTF-8", "Turkish", false},
+        {"English", "tr_TR.UTF-8", "English", false}, {"Klingon", "tr_TR.UTF-8", "Turkish", true},
+        {"../English", "C", "English", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " on " + c.system);
+        setenv("LC_ALL", c.system, 1);
+        Settings::DeleteAll();
+        if (*c.stored) Settings::SetString(PlayerLanguage::kKey, c.stored);
+        Log::StartCapture();
+        EXPECT_EQ(PlayerLanguage::Chosen(), c.chosen);
+        EXPECT_EQ(Log::StopCapture().find("warning") != std::string::npos, c.warned);
+    }
+    // A choice is stored only for a language with a table, and loads it at once.
+    setenv("LC_ALL", "C", 1);
+    Settings::DeleteAll();
+    Log::SetQuiet(true);
+    EXPECT_FALSE(PlayerLanguage::Choose("Klingon"));
+    Log::SetQuiet(false);
+    EXPECT_FALSE(Settings::HasKey(PlayerLanguage::kKey));
+    EXPECT_TRUE(PlayerLanguage::Choose("Turkish"));
+    EXPECT_EQ(Settings::GetString(PlayerLanguage::kKey), "Turkish");
+    EXPECT_EQ(LocalizationTable::language(), "Turkish");
+    unsetenv("LC_ALL");
+    LocalizationTable::Reset();
 }
 
 namespace {

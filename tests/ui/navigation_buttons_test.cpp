@@ -247,6 +247,29 @@ TEST_F(NavigationButtonsTest, BackOnTheFirstScreenClosesItAndOpensNothing) {
     EXPECT_EQ(CameraPose(), "(none)") << "the camera has had no pose yet";
 }
 
+TEST_F(NavigationButtonsTest, ABackButtonActsOnlyWhileItsOwnScreenIsTheCurrentOne) {
+    struct Case {
+        const char* opener;
+        const char* back;
+        int gap;           // frames between the two taps on back; the fade is 15
+        const char* shown; // once the fades are over
+        size_t clicks;     // sounds heard: an ignored tap makes none
+    };
+    const std::vector<Case> cases = {
+        {"ToPaint", "PaintBack", 3, "Main", 2},        // the second tap finds Main current: Main stays
+        {"Help", "HelpBack", kSettle, "Main help", 1}, // opened over Main, which stays current
+    };
+    for (const Case& c : cases) {
+        Load();
+        Click(c.opener);
+        Click(c.back, c.gap);
+        Click(c.back);
+        EXPECT_EQ(Current(), "Main") << c.back;
+        EXPECT_EQ(Shown(), c.shown) << c.back;
+        EXPECT_EQ(heard.size(), c.clicks) << c.back;
+    }
+}
+
 TEST_F(NavigationButtonsTest, AButtonForTheScreenAlreadyShownNeitherClosesItNorLoopsItsWayBack) {
     struct Case {
         const char* opener;
@@ -331,6 +354,7 @@ TEST_F(NavigationButtonsTest, TheLogNamesTheScreenObjectsOpenedAndClosed) {
 // The garage's own menu buttons, as the game ships them.
 TEST_F(NavigationButtonsTest, GarageMenuButtonsOpenTheirScreensAndComeBack) {
     ASSERT_TRUE(Settings::Open((dir_ / "settings.db").string()));
+    Settings::SetInt("conrolhelp", 1); // the first-start help would hold every click
     struct Case {
         const char* button; // under the garage's main screen
         const char* key;    // the screen it opens, and the camera pose

@@ -101,13 +101,13 @@ TEST_F(PaintTest, MainPaintForwardsStoresAndAnswersTheNamedActions) {
     GameGUI::Call("carcolor", {Color::red()});
     EXPECT_EQ(body->mat->color, Color::red());
     EXPECT_EQ(roof->mat->color, Color::red());
-    EXPECT_EQ(GameData::GetCarSpec("Color", ""), "1.00,0.00,0.00");
+    EXPECT_EQ(GameData::CarSpecOf("Car", "Color", ""), "1.00,0.00,0.00");
 
     // The main part is not two-tone: the colour is stored and only two-tone parts take it.
     GameGUI::Call("carcolor2", {Color::blue()});
     EXPECT_EQ(roof->mat->GetColor("_Color2"), Color::blue());
     EXPECT_FALSE(body->mat->HasProperty("_Color2"));
-    EXPECT_EQ(GameData::GetCarSpec("Color2", ""), "0.00,0.00,1.00");
+    EXPECT_EQ(GameData::CarSpecOf("Car", "Color2", ""), "0.00,0.00,1.00");
 
     // Missing or ill-typed arguments change nothing.
     for (const Args& bad : {Args{}, Args{true}, Args{Value("1,0,0")}}) {
@@ -169,7 +169,7 @@ TEST_F(PaintTest, ColourIsBoughtOnceForEverySlotAndSurvivesAReopen) {
     ASSERT_TRUE(Settings::Open(db()));
     EXPECT_EQ(Settings::GetInt(PaintButton::OwnershipKey(Color::red()), 0), 1);
     EXPECT_EQ(Settings::GetInt(PaintButton::OwnershipKey(Color(1, 0, 0, 0.5f)), 0), 1);
-    EXPECT_EQ(GameData::GetCarSpec("Color", ""), "1.00,0.00,0.00");
+    EXPECT_EQ(GameData::CarSpecOf("Car", "Color", ""), "1.00,0.00,0.00");
     EXPECT_EQ(Settings::GetInt("money", -1), 1);
 }
 
@@ -183,7 +183,7 @@ TEST_F(PaintTest, FlyingCarRestoresStoredColoursAndIgnoresTextThatDoesNotParse) 
     const Color start = Color::white();
     std::vector<Case> cases = {
         {"0.50,0.25,1.00", "0.10,0.20,0.30", true, Color(0.5f, 0.25f, 1, 1), Color(0.1f, 0.2f, 0.3f, 1)},
-        {nullptr, "0.10,0.20,0.30", true, start, Color::clear()},
+        {nullptr, "0.10,0.20,0.30", true, start, Color(0.1f, 0.2f, 0.3f, 1)}, // each colour on its own
         {"0.50,0.25,1.00", nullptr, false, start, Color::clear()},
         {"green", "0.10,0.20,0.30", true, start, Color(0.1f, 0.2f, 0.3f, 1)},
         {"0.50,0.25,1.00", "-1", true, Color(0.5f, 0.25f, 1, 1), Color::clear()},
