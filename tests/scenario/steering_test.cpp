@@ -51,11 +51,13 @@ protected:
         EXPECT_EQ(run.err.find("no active"), std::string::npos) << "every scripted widget was there: " << run.err;
         return dump.is_discarded() ? json::object() : dump;
     }
-    // The garage's TILT STEERING switch, as a player flips it in the settings menu.
+    // The garage's TILT STEERING switch, as a new player flips it: past the first-start help, then Settings.
     void ChooseTiltInTheGarage(const std::string& data) {
         json d = PlayIn(data, "--headless --scene 0",
-                        {{{"frame", 5}, {"click", "Canvas/Main/Settings"}}, {{"frame", 40}, {"click", "Canvas/SettingsMenu/Tilt"}}},
-                        60);
+                        {{{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}},
+                         {{"frame", 15}, {"click", "Canvas/Main/Settings"}},
+                         {{"frame", 50}, {"click", "Canvas/SettingsMenu/Tilt"}}},
+                        70);
         ASSERT_EQ(d["settings"].value("accelerometer", 0), 1) << d["settings"];
     }
     static const json& Must(const json& dump, const std::string& path) {
