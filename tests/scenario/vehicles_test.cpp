@@ -1,0 +1,50 @@
+// The shipped cars through the real program: which car answers the controls, the roll stabiliser's
+// view of the ground and the gear-change click.
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/scenario/Program.h"
+
+using json = nlohmann::json;
+
+namespace {
+class VehiclesTest : public ScenarioTest {
+protected:
+    void SetUp() override {
+        std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/drive.json");
+        drive_ = json::parse(in);
+    }
+    json& SceneObject(const std::string& name) {
+        for (json& o : drive_["objects"]) {
+            if (o["name"] == name) return o;
+        }
+        throw std::runtime_error("drive.json has no object " + name);
+    }
+    // The drive scene (as edited) after `frames` of `script`.
+    json Drive(const std::vector<json>& script, int frames) {
+        return Play("--headless --scene '" + Write("drive.json", drive_.dump()) + "'", script, frames);
+    }
+    static json Axis(int frame, const char* axis, double value) {
+        return {{"frame", frame}, {"axis", axis}, {"value", value}};
+    }
+    static double Roll(const json& o) { return std::fmod(o["rotation"][2].get<double>() + 540.0, 360.0) - 180.0; }
+
+    json drive_;
+};
+} // namespace
+
+TEST_F(VehiclesTest, OnlyTheCarInPlayAnswersTheWingsSwitch) {
+    // The base car is the player; the flying car is parked beside it.
+    json d = Drive({{{"frame", 30}, {"click", "Canvas/carinput/Wings"}}}, 240);
+    const json* parked = Object(d, "FlyingCar");
+    ASSERT_NE(parked, nullptr);
+    const json& v = (*parked)["vehicle"];
+    EXPECT_FALSE(v["flying"]) << "the parked flying car stays on its wheels";
+    EXPECT_NEAR(v["wheelangle"].get<double>(), 0, 1e-3);
+    EXPECT_FALSE(v.value("turbine", true)) << "and its turbine stays silent";
+}
