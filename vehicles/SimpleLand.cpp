@@ -138,11 +138,21 @@ void SimpleLand::Update() {
     if (engine) {
         int g = GearAt(speed);
         if (g != lgear && g <= 7 && shiftgear && turn_.inPlay() && Time::time() - lshift > 0.3f) {
-            AssetManager::PlayClip(shiftgear, engine->transform()->position(), 1);
+            PlayShift();
             lshift = Time::time();
         }
         engine->setPitch(EnginePitch(speed));
         lgear = g;
+    }
+}
+
+void SimpleLand::PlayShift() {
+    GameObject* click = AssetManager::PlayClip(shiftgear, engine->transform()->position(), 1);
+    if (!click) return;
+    click->transform().SetParent(engine->transform(), true);
+    if (auto* source = click->GetComponent<AudioSource>()) {
+        source->setSpatialBlend(engine->spatialBlend());
+        source->setMinDistance(engine->minDistance());
     }
 }
 

@@ -117,6 +117,8 @@ protected:
     // As the car comes into play and goes out of it: its loops start again and stop.
     virtual void JoinPlay();
     virtual void LeavePlay();
+    // Plays the gear-change click on the engine, so it travels with the car.
+    void PlayShift();
 
     PlayTurn turn_{*this, [this] { RegisterEvents(); }, [this] { JoinPlay(); }, [this] { LeavePlay(); }};
 

@@ -48,3 +48,27 @@ TEST_F(VehiclesTest, OnlyTheCarInPlayAnswersTheWingsSwitch) {
     EXPECT_NEAR(v["wheelangle"].get<double>(), 0, 1e-3);
     EXPECT_FALSE(v.value("turbine", true)) << "and its turbine stays silent";
 }
+
+TEST_F(VehiclesTest, GearChangeClickPlaysOnTheMovingCar) {
+    // The base car changes into second gear at 25 km/h, about 1.7 s into a full-throttle start;
+    // the click lasts 0.03 s.
+    for (int frame = 90; frame <= 130; ++frame) {
+        json d = Drive({Axis(0, "Vertical", 1)}, frame);
+        const json* click = nullptr;
+        for (const json& o : d["objects"]) {
+            std::string path = o["path"];
+            if (path.ends_with("One Shoot") && o.value("/fields/AudioSource/clip"_json_pointer, std::string()) == "Click") {
+                click = &o;
+            }
+        }
+        if (!click) continue;
+        EXPECT_EQ((*click)["path"], "PlayerCar/Engine/One Shoot") << "the click rides on the engine";
+        const json* engine = Object(d, "PlayerCar/Engine");
+        ASSERT_NE(engine, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR((*click)["position"][i].get<double>(), (*engine)["position"][i].get<double>(), 1e-3) << "axis " << i;
+        }
+        return;
+    }
+    FAIL() << "no gear-change click in the first 130 frames";
+}
