@@ -221,7 +221,10 @@ void SimpleLand::Stabilize() {
     if (!rigidbody) return;
     Transform& t = *transform();
     Rigidbody& rb = *rigidbody;
-    if (!Physics::Raycast(t.position(), Vector3::down(), rhit, 20, playermask) || !stabilize || !com) return;
+    // From the centre of mass: the car's pivot sits at road level, where the probe would start
+    // inside the ground as often as not.
+    rhit = {};
+    if (!Physics::Raycast(rb.worldCenterOfMass(), Vector3::down(), rhit, 20, playermask) || !stabilize || !com) return;
     float h = CrossInput::horizontal();
     // Lean into the turn, by up to half a unit of right vector from 25 km/h on.
     Vector3 target = Vector3::up() + t.right() * Mathf::Min(0.5f, std::abs(speed) / 50) * h;
@@ -267,4 +270,6 @@ void SimpleLand::AdjustWheels() {
 void SimpleLand::DumpState(nlohmann::json& object) const {
     object["vehicle"]["speed"] = NiceNumber(speed);
     object["vehicle"]["gear"] = lgear;
+    // (m) below the centre of mass, as the roll stabiliser last saw the ground; null when it saw none.
+    object["vehicle"]["probe"] = rhit.collider ? nlohmann::json(NiceNumber(rhit.distance)) : nlohmann::json();
 }

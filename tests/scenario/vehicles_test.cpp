@@ -49,6 +49,36 @@ TEST_F(VehiclesTest, OnlyTheCarInPlayAnswersTheWingsSwitch) {
     EXPECT_FALSE(v.value("turbine", true)) << "and its turbine stays silent";
 }
 
+TEST_F(VehiclesTest, RollStabiliserSeesTheRoadUnderTheDrivenCar) {
+    // Sampled through a 5 s run at full throttle on the flat.
+    int seen = 0, samples = 0;
+    for (int frame = 60; frame <= 330; frame += 30) {
+        json d = Drive({Axis(0, "Vertical", 1)}, frame);
+        const json* car = Object(d, "PlayerCar");
+        ASSERT_NE(car, nullptr);
+        const json& probe = (*car)["vehicle"]["probe"];
+        ++samples;
+        if (probe.is_number()) {
+            ++seen;
+            EXPECT_LT(probe.get<double>(), 1) << "frame " << frame << ": the road just below the car";
+        }
+    }
+    std::printf("the stabiliser saw the road in %d of %d samples\n", seen, samples);
+    EXPECT_GE(seen, samples - 2);
+}
+
+TEST_F(VehiclesTest, CarLeftOnItsSideRightsItself) {
+    for (double roll : {60.0, 90.0, -90.0, 120.0}) {
+        SceneObject("baspos")["position"] = {0, 1, 0};
+        SceneObject("baspos")["rotation"] = {0, 0, roll};
+        json d = Drive({}, 360);
+        const json* car = Object(d, "PlayerCar");
+        ASSERT_NE(car, nullptr);
+        EXPECT_LT(std::abs(Roll(*car)), 3) << "dropped rolled " << roll << " degrees";
+        EXPECT_LT((*car)["position"][1].get<double>(), 0.2) << "on its wheels";
+    }
+}
+
 TEST_F(VehiclesTest, GearChangeClickPlaysOnTheMovingCar) {
     // The base car changes into second gear at 25 km/h, about 1.7 s into a full-throttle start;
     // the click lasts 0.03 s.
