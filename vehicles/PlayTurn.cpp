@@ -1,5 +1,7 @@
 #include "vehicles/PlayTurn.h"
 
+#include <utility>
+
 #include "core/GameGUI.h"
 #include "core/GameManager.h"
 
