@@ -1,5 +1,7 @@
 #include "core/GameGUI.h"
 
+#include <algorithm>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Transform.h"
@@ -84,6 +86,21 @@ void GameGUI::ForgetOwnedBy(const GameObject& root) {
         if (under(entry->obj.owner)) entry->obj = {};
         std::erase_if(entry->objparam, [&](const auto& h) { return under(h.owner); });
     }
+}
+
+void GameGUI::Forget(const Object& owner) {
+    auto mine = [&owner](const std::shared_ptr<Handle>& h) { return h && h->object == &owner; };
+    for (auto& [key, entry] : values()) {
+        if (mine(entry->obj.owner)) entry->obj = {};
+        std::erase_if(entry->objparam, [&](const auto& h) { return mine(h.owner); });
+    }
+}
+
+bool GameGUI::Holds(const std::string& key, const Object& owner) {
+    std::shared_ptr<GUIVal> entry = GetVal(key);
+    if (!entry) return false;
+    return std::any_of(entry->objparam.begin(), entry->objparam.end(),
+                       [&owner](const auto& h) { return h.owner && h.owner->object == &owner; });
 }
 
 TW_COMPONENT(GameGUI, Behaviour)

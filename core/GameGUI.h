@@ -54,6 +54,10 @@ public:
     // Drops the getters and handlers of the components of `root` and its children (a vehicle
     // put aside while another one plays); their entries stay for others.
     static void ForgetOwnedBy(const tw::GameObject& root);
+    // Drops the getters and handlers of one component.
+    static void Forget(const tw::Object& owner);
+    // Whether `owner` has a handler under `key`.
+    static bool Holds(const std::string& key, const tw::Object& owner);
 
 private:
     // The entry under `key`, made empty when there is none.

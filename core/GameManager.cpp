@@ -62,6 +62,12 @@ void GameManager::SetPlayer(GameObject* g, bool destroyold) {
     PlayerChanged.Invoke(g);
 }
 
+bool GameManager::InPlay(const Component& c) {
+    if (!c.isActiveAndEnabled()) return false;
+    GameObject* p = GetPlayer();
+    return !p || c.transform()->IsChildOf(&p->transform());
+}
+
 bool GameManager::MoveToStart(GameObject& g) {
     GameObject* baspos = GameObject::Find("baspos");
     if (!baspos) return false;

@@ -49,6 +49,10 @@ public:
     // Nothing when the scene has no manager.
     static tw::GameObject* GetPlayer();
     static void SetPlayer(tw::GameObject* g, bool destroyold);
+    // Whether `c` belongs to the vehicle in play: it is active and enabled, and it sits on the
+    // player's object or under it, or no player is set (a car just created in the garage, a scene
+    // still to place its player).
+    static bool InPlay(const tw::Component& c);
     // Puts `g` on the level's start point "baspos"; false when the scene has none.
     static bool MoveToStart(tw::GameObject& g);
     // Toggles pause; the argument array is ignored.

@@ -26,12 +26,26 @@ void Breakable::Crash() {
     Crash1();
 }
 
+tw::Rigidbody* Breakable::BreakLoose(tw::GameObject& part) {
+    tw::Rigidbody* own = part.GetComponent<tw::Rigidbody>();
+    tw::Rigidbody* carrier = own ? nullptr : part.GetComponentInParent<tw::Rigidbody>();
+    tw::Vector3 velocity, spin; // (m/s), (rad/s)
+    if (carrier) {
+        velocity = carrier->GetPointVelocity(part.transform().position());
+        spin = carrier->angularVelocity();
+    }
+    part.transform().SetParent(nullptr, true);
+    if (own) return own;
+    own = part.AddComponent<tw::Rigidbody>();
+    own->setVelocity(velocity);
+    own->setAngularVelocity(spin);
+    return own;
+}
+
 void Breakable::Crash1() {
     tw::GameObject* go = gameObject();
     tw::Destroy(this);
-    go->transform().SetParent(nullptr, true);
-    tw::Rigidbody* rb = go->GetComponent<tw::Rigidbody>();
-    if (!rb) rb = go->AddComponent<tw::Rigidbody>();
+    tw::Rigidbody* rb = BreakLoose(*go);
     if (mass < 0) {
         tw::Log::Warning("Breakable on " + go->path() + ": field \"mass\" is " + std::to_string(mass) +
                          "; the broken part gets " + std::to_string(LooseMass) + " kg");

@@ -17,8 +17,7 @@ void Crash::Crashit() {
 
 void Crash::CrashObj(tw::GameObject* g) {
     if (!g || !g->alive()) return;
-    g->transform().SetParent(nullptr, true);
-    if (!g->GetComponent<tw::Rigidbody>()) g->AddComponent<tw::Rigidbody>();
+    Breakable::BreakLoose(*g);
 }
 
 void Crash::OnCollisionEnter(const tw::Collision& collision) {

@@ -71,6 +71,28 @@ void Buoyancy::Reflect(tw::FieldList<Buoyancy>& f) {
 
 void Buoyancy::Start() { StartStep(); }
 
+void Buoyancy::OnEnable() { ++round_; }
+
+void Buoyancy::OnDisable() { ++round_; }
+
+void Buoyancy::OnDestroy() { ++round_; }
+
+float Buoyancy::MassShare() {
+    if (shareRound_ == round_) return share_;
+    shareRound_ = round_;
+    share_ = 1;
+    tw::Rigidbody* rb = rigid.get();
+    if (!rb || sampledVolume_ <= 0 || voxels.empty()) return share_;
+    float total = 0; // (m³)
+    for (Buoyancy* b : rb->gameObject()->GetComponentsInChildren<Buoyancy>(false)) {
+        if (b->alive() && b->isActiveAndEnabled() && b->rigid.get() == rb) total += b->sampledVolume_;
+    }
+    if (total > 0) share_ = std::min(1.0f, sampledVolume_ / total);
+    const float weight = WATER_DENSITY * std::abs(tw::Physics::gravity().y) * displaced_ * share_; // (N)
+    localArchimedesForce = Vector3(0, weight / static_cast<float>(voxels.size()), 0);
+    return share_;
+}
+
 void Buoyancy::Resample() {
     if (stepping_) {
         resample_ = true;
@@ -139,10 +161,12 @@ void Buoyancy::StartStep() {
         return;
     }
 
-    const float volume = rb->effectiveMass() / density; // (m³)
+    const float cell = s.x * s.y * s.z / static_cast<float>(slicesPerAxis * slicesPerAxis * slicesPerAxis); // (m³)
+    sampledVolume_ = cell * static_cast<float>(voxels.size());
+    displaced_ = rb->effectiveMass() / density;
     Merge();
-    const float weight = WATER_DENSITY * std::abs(tw::Physics::gravity().y) * volume; // (N)
-    localArchimedesForce = Vector3(0, weight / static_cast<float>(voxels.size()), 0);
+    ++round_;
+    MassShare();
     wat = water;
     waterlevel = water->level;
     if (!splash && GameManager::instance) splash = GameManager::instance->splash;
@@ -206,11 +230,14 @@ float Buoyancy::GetWaterLevel(float x, float z) {
 
 void Buoyancy::FixedUpdate() {
     forces.clear();
+    // Released, or carried off by a parent that broke loose: the body it rides on now floats it.
+    tw::Rigidbody* carrier = gameObject()->GetComponentInParent<tw::Rigidbody>();
+    if (carrier && carrier != rigid.get() && !voxels.empty()) StartStep();
     // Never the last scene's water: without water in this one there is nothing to push.
-    if (!wat || !rigid || voxels.empty()) return;
+    if (!alive() || !wat || !rigid || voxels.empty()) return;
     tw::Rigidbody* rb = rigid.get();
     tw::Transform* t = transform();
-    const float mass = rb->effectiveMass(); // (kg)
+    const float mass = rb->effectiveMass() * MassShare(); // (kg) this part's share of the body
     stepping_ = true;
     for (const Vector3& p : voxels) {
         const Vector3 w = t->TransformPoint(p);

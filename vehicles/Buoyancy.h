@@ -17,6 +17,11 @@ class WaterLevel;
 // Floats a rigid body on the scene's water. The collider is sampled into points in the object's
 // space once; every fixed step each point under water pushes up with √(submersion) of its share of
 // the displaced weight, and the motion of those points is damped.
+//
+// Several buoyant parts of one body share it: each carries the body's mass times its sampled
+// volume (points kept times cell volume) over the sampled volume of all the body's buoyant parts.
+// A part that comes to ride on another body (it was released, or its parent broke loose) is
+// sampled again on that body.
 class Buoyancy : public tw::Behaviour {
 public:
     static void Reflect(tw::FieldList<Buoyancy>& f);
@@ -42,7 +47,7 @@ public:
     // Run-time state of the last start step and physics step.
     tw::Ref<tw::Rigidbody> rigid;     // the body that receives the forces
     float voxelHalfHeight = 0;        // (m) half the edge of one sampling cell
-    tw::Vector3 localArchimedesForce; // (N) one point's buoyant force at full submersion
+    tw::Vector3 localArchimedesForce; // (N) one point's buoyant force at full submersion, this part's share
     std::vector<tw::Vector3> voxels;  // (m) sampling points in the object's space
     bool isMeshCollider = false;
     std::vector<std::pair<tw::Vector3, tw::Vector3>> forces; // (m, N) last step's points and forces
@@ -59,7 +64,13 @@ public:
     // own physics step it waits until the step's point loop is over.
     void Resample();
 
+    // This part's share (0..1) of its body's mass.
+    float MassShare();
+
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
     void FixedUpdate() override;
     void OnSceneLoaded(const tw::Scene& scene) override;
 
@@ -72,4 +83,10 @@ private:
 
     bool stepping_ = false;  // inside the point loop
     bool resample_ = false;  // a start step is owed once the loop ends
+    float displaced_ = 0;    // (m³) the body's volume under water when fully submerged, at sampling
+    float sampledVolume_ = 0; // (m³) of this part's kept points
+    float share_ = 1;        // of the body's mass, as of shareRound_
+    int shareRound_ = -1;
+    // Bumped whenever a part is sampled, comes or goes, so shares are worked out again.
+    static inline int round_ = 0;
 };

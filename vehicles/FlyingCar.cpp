@@ -4,6 +4,7 @@
 
 #include "cameras/CameraShake.h"
 #include "core/GameGUI.h"
+#include "core/GameManager.h"
 #include "input/CrossInput.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
@@ -34,27 +35,40 @@ float FlyingCar::Throttle(float v, bool flying, bool sinking) {
 
 void FlyingCar::Awake() {
     SimpleLand::Awake();
-    RegisterEvents();
+    SetWings(false);
 }
 
 void FlyingCar::OnSceneLoaded(const Scene& scene) {
+    // The new scene's manager emptied the registry: the car starts it on its wheels.
+    bool fresh = !GameGUI::Holds("setwings", *this);
     SimpleLand::OnSceneLoaded(scene);
-    RegisterEvents();
+    if (fresh && turn_.inPlay()) SetWings(false);
 }
 
 void FlyingCar::RegisterEvents() {
-    // The adding form would run our handler twice if the entries we joined are still there.
-    std::shared_ptr<GUIVal> wings = setwingsEntry_.lock(), reverse = reversegearEntry_.lock();
-    if (wings && wings == GameGUI::GetVal("setwings") && reverse && reverse == GameGUI::GetVal("reversegear")) return;
-    GameGUI::RegisterPAdd("setwings", [this](const Args& a) { setwings(a); }, this);
-    setwingsEntry_ = GameGUI::GetVal("setwings");
-    SetWings(false);
-    GameGUI::RegisterPAdd("reversegear", [this](const Args& a) { reversegear(a); }, this);
-    reversegearEntry_ = GameGUI::GetVal("reversegear");
+    SimpleLand::RegisterEvents();
+    // The adding form would run a handler twice if it were added again.
+    if (!GameGUI::Holds("setwings", *this)) {
+        GameGUI::RegisterPAdd("setwings", [this](const Args& a) { setwings(a); }, this);
+    }
+    if (!GameGUI::Holds("reversegear", *this)) {
+        GameGUI::RegisterPAdd("reversegear", [this](const Args& a) { reversegear(a); }, this);
+    }
+}
+
+void FlyingCar::JoinPlay() {
+    SimpleLand::JoinPlay();
+    if (flying && charge && !charge->isPlaying()) charge->Play();
+}
+
+void FlyingCar::LeavePlay() {
+    SimpleLand::LeavePlay();
+    if (gears) gears->Stop();
+    if (charge) charge->Stop();
 }
 
 void FlyingCar::setwings(const Args& v) {
-    if (v.empty() || !v[0].is<bool>()) return;
+    if (v.empty() || !v[0].is<bool>() || !GameManager::InPlay(*this)) return;
     SetWings(v[0].AsBool());
 }
 
@@ -62,7 +76,9 @@ void FlyingCar::SetWings(bool b) {
     twheelangle = b ? angle : 0.0f;
     flying = b;
     changing = true;
-    // On creation the sources below may not be enabled yet; they have nothing to play then.
+    // A parked car folds its wheels in silence. On creation the sources below may not be enabled
+    // yet; they have nothing to play then.
+    if (!turn_.inPlay()) return;
     if (gears && gears->isActiveAndEnabled()) {
         gears->setVolume(0);
         gears->Play();
@@ -71,7 +87,7 @@ void FlyingCar::SetWings(bool b) {
 }
 
 void FlyingCar::reversegear(const Args& v) {
-    if (v.empty() || !v[0].is<bool>()) return;
+    if (v.empty() || !v[0].is<bool>() || !GameManager::InPlay(*this)) return;
     gear = v[0].AsBool() ? -1 : 1;
 }
 
@@ -156,4 +172,5 @@ void FlyingCar::DumpState(nlohmann::json& object) const {
     object["vehicle"]["changing"] = changing;
     object["vehicle"]["wheelangle"] = NiceNumber(wheelangle);
     object["vehicle"]["throttle"] = NiceNumber(throttle);
+    object["vehicle"]["turbine"] = charge && charge->isPlaying();
 }

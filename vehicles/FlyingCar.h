@@ -1,9 +1,5 @@
 #pragma once
-#include <memory>
-
 #include "vehicles/SimpleLand.h"
-
-class GUIVal;
 
 // A car whose four wheels tilt out into lift fans on "setwings" true and back on false.
 class FlyingCar : public SimpleLand {
@@ -42,10 +38,12 @@ public:
     void OnSceneLoaded(const tw::Scene& scene) override;
     void DumpState(nlohmann::json& object) const override;
 
+protected:
+    void RegisterEvents() override;
+    void JoinPlay() override;
+    void LeavePlay() override;
+
 private:
     void SetWings(bool b);
-    void RegisterEvents();
     bool RestoresPaint() const override { return savecolor; }
-    std::weak_ptr<GUIVal> setwingsEntry_;    // the entries our adding registrations went into
-    std::weak_ptr<GUIVal> reversegearEntry_;
 };

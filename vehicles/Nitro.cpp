@@ -1,6 +1,7 @@
 #include "vehicles/Nitro.h"
 
 #include "core/GameGUI.h"
+#include "core/GameManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/particles/ParticleSystem.h"
@@ -24,26 +25,34 @@ void Nitro::Set(bool val) {
 }
 
 void Nitro::changenitro(const Args& v) {
-    if (v.empty() || !v[0].is<bool>()) return;
+    if (v.empty() || !v[0].is<bool>() || !GameManager::InPlay(*this)) return;
     Set(v[0].AsBool());
 }
 
 void Nitro::RegisterEvents() {
-    // The adding form would run the boost twice if the entry we joined is still there.
-    std::shared_ptr<GUIVal> entry = registered_.lock();
-    if (entry && entry == GameGUI::GetVal("nitro")) return;
+    // The adding form would run the boost twice if it were added again.
+    if (GameGUI::Holds("nitro", *this)) return;
     GameGUI::RegisterPAdd("nitro", [this](const Args& a) { changenitro(a); }, this);
-    registered_ = GameGUI::GetVal("nitro");
 }
 
 void Nitro::Awake() {
     Set(false);
-    RegisterEvents();
+    turn_.Watch();
+    turn_.Check();
 }
 
-void Nitro::OnSceneLoaded(const Scene&) { RegisterEvents(); }
+void Nitro::OnEnable() { turn_.Check(); }
 
-void Nitro::Start() { rigid = gameObject()->GetComponentInParent<Rigidbody>(); }
+void Nitro::OnDisable() { turn_.Leave(); }
+
+void Nitro::OnDestroy() { turn_.Unwatch(); }
+
+void Nitro::OnSceneLoaded(const Scene&) { turn_.Check(); }
+
+void Nitro::Start() {
+    rigid = gameObject()->GetComponentInParent<Rigidbody>();
+    turn_.Check();
+}
 
 void Nitro::FixedUpdate() {
     if (!nitro || !rigid) return;

@@ -1,10 +1,7 @@
 #pragma once
-#include <memory>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
-
-class GUIVal;
+#include "vehicles/PlayTurn.h"
 namespace tw {
 class Rigidbody;
 }
@@ -26,10 +23,14 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
     void FixedUpdate() override;
     void OnSceneLoaded(const tw::Scene& scene) override;
 
 private:
     void RegisterEvents();
-    std::weak_ptr<GUIVal> registered_; // the "nitro" entry our handler went into
+    // A car out of play does not boost.
+    PlayTurn turn_{*this, [this] { RegisterEvents(); }, nullptr, [this] { Set(false); }};
 };

@@ -1,6 +1,7 @@
 #include "vehicles/PoliceLights.h"
 
 #include "core/GameGUI.h"
+#include "core/GameManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
@@ -21,12 +22,23 @@ void PoliceLights::Reflect(FieldList<PoliceLights>& f) {
 TW_COMPONENT(PoliceLights, Behaviour)
 
 void PoliceLights::RegisterEvents() {
-    GameGUI::RegisterP("siren", [this](const Args& a) { sirenswitch(a); }, this);
+    GameGUI::RegisterP("siren", [this](const Args& a) {
+        if (GameManager::InPlay(*this)) sirenswitch(a);
+    }, this);
 }
 
-void PoliceLights::Awake() { RegisterEvents(); }
+void PoliceLights::Awake() {
+    turn_.Watch();
+    turn_.Check();
+}
 
-void PoliceLights::OnSceneLoaded(const Scene&) { RegisterEvents(); }
+void PoliceLights::OnEnable() { turn_.Check(); }
+
+void PoliceLights::OnDisable() { turn_.Leave(); }
+
+void PoliceLights::OnDestroy() { turn_.Unwatch(); }
+
+void PoliceLights::OnSceneLoaded(const Scene&) { turn_.Check(); }
 
 void PoliceLights::Start() {
     flares.clear();
@@ -41,6 +53,7 @@ void PoliceLights::Start() {
         source->setLoop(true);
         if (On) source->Play();
     }
+    turn_.Check();
 }
 
 void PoliceLights::Update() {

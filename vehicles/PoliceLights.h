@@ -5,6 +5,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 #include "platform/math/AnimationCurve.h"
+#include "vehicles/PlayTurn.h"
 
 namespace tw {
 class AudioClip;
@@ -30,6 +31,9 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
     // A carried police car keeps its button: the new scene's manager emptied the registry.
     void OnSceneLoaded(const tw::Scene& scene) override;
@@ -37,4 +41,8 @@ public:
 private:
     void RegisterEvents();
     void ShowFlares(bool on);
+    // A police car out of play goes dark and quiet.
+    PlayTurn turn_{*this, [this] { RegisterEvents(); }, nullptr, [this] {
+                       if (On) sirenswitch({});
+                   }};
 };

@@ -76,14 +76,26 @@ float SimpleLand::EnginePitch(float speed) {
     return std::fmod(s, g * 0.5f) / static_cast<float>(g) + 1;
 }
 
-void SimpleLand::RegisterSpeed() {
+void SimpleLand::RegisterEvents() {
     GameGUI::Register("speed", [this] { return Value(GetSpeed()); }, this);
 }
 
+void SimpleLand::JoinPlay() {
+    if (engine && engineWasPlaying_ && !engine->isPlaying()) engine->Play();
+    engineWasPlaying_ = false;
+}
+
+void SimpleLand::LeavePlay() {
+    engineWasPlaying_ = engine && engine->isPlaying();
+    if (engine) engine->Stop();
+    if (skid) skid->Stop();
+}
+
 void SimpleLand::Awake() {
-    RegisterSpeed();
     nitro = gameObject()->GetComponentInChildren<Nitro>(true);
     if (RestoresPaint()) CarPaint::RestoreStored(*gameObject());
+    turn_.Watch();
+    turn_.Check();
 }
 
 void SimpleLand::Start() {
@@ -94,13 +106,23 @@ void SimpleLand::Start() {
         Log::Warning("SimpleLand on \"" + gameObject()->path() + "\": field \"stabilize\" needs \"com\"; stabiliser off");
         stabilize = false;
     }
+    // The scene's manager has placed its player by now.
+    turn_.Check();
 }
 
-void SimpleLand::OnEnable() { NavigationManager::SetActive("carinput", true); }
+void SimpleLand::OnEnable() {
+    NavigationManager::SetActive("carinput", true);
+    turn_.Check();
+}
 
-void SimpleLand::OnDisable() { NavigationManager::SetActive("carinput", false); }
+void SimpleLand::OnDisable() {
+    NavigationManager::SetActive("carinput", false);
+    turn_.Leave();
+}
 
-void SimpleLand::OnSceneLoaded(const Scene&) { RegisterSpeed(); }
+void SimpleLand::OnDestroy() { turn_.Unwatch(); }
+
+void SimpleLand::OnSceneLoaded(const Scene&) { turn_.Check(); }
 
 void SimpleLand::Update() {
     skidvol = 0;
@@ -117,12 +139,22 @@ void SimpleLand::Update() {
     if (skid) skid->setVolume(Mathf::Lerp(skid->volume(), 2 * skidvol, 5 * dt));
     if (engine) {
         int g = GearAt(speed);
-        if (g != lgear && g <= 7 && shiftgear && Time::time() - lshift > 0.3f) {
-            AssetManager::PlayClip(shiftgear, engine->transform()->position(), 1);
+        if (g != lgear && g <= 7 && shiftgear && turn_.inPlay() && Time::time() - lshift > 0.3f) {
+            PlayShift();
             lshift = Time::time();
         }
         engine->setPitch(EnginePitch(speed));
         lgear = g;
+    }
+}
+
+void SimpleLand::PlayShift() {
+    GameObject* click = AssetManager::PlayClip(shiftgear, engine->transform()->position(), 1);
+    if (!click) return;
+    click->transform().SetParent(engine->transform(), true);
+    if (auto* source = click->GetComponent<AudioSource>()) {
+        source->setSpatialBlend(engine->spatialBlend());
+        source->setMinDistance(engine->minDistance());
     }
 }
 
@@ -190,8 +222,11 @@ void SimpleLand::FixedUpdate() {
 void SimpleLand::Stabilize() {
     if (!rigidbody) return;
     Transform& t = *transform();
-    if (!Physics::Raycast(t.position(), Vector3::down(), rhit, 20, playermask) || !stabilize || !com) return;
     Rigidbody& rb = *rigidbody;
+    // From the centre of mass: the car's pivot sits at road level, where the probe would start
+    // inside the ground as often as not.
+    rhit = {};
+    if (!Physics::Raycast(rb.worldCenterOfMass(), Vector3::down(), rhit, 20, playermask) || !stabilize || !com) return;
     float h = CrossInput::horizontal();
     // Lean into the turn, by up to half a unit of right vector from 25 km/h on.
     Vector3 target = Vector3::up() + t.right() * Mathf::Min(0.5f, std::abs(speed) / 50) * h;
@@ -237,4 +272,6 @@ void SimpleLand::AdjustWheels() {
 void SimpleLand::DumpState(nlohmann::json& object) const {
     object["vehicle"]["speed"] = NiceNumber(speed);
     object["vehicle"]["gear"] = lgear;
+    // (m) below the centre of mass, as the roll stabiliser last saw the ground; null when it saw none.
+    object["vehicle"]["probe"] = rhit.collider ? nlohmann::json(NiceNumber(rhit.distance)) : nlohmann::json();
 }

@@ -8,6 +8,7 @@
 #include "platform/math/Vector.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/WheelCollider.h"
+#include "vehicles/PlayTurn.h"
 
 namespace tw {
 class AudioClip;
@@ -102,6 +103,7 @@ public:
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
     void FixedUpdate() override;
     void OnCollisionEnter(const tw::Collision& c) override;
@@ -110,7 +112,18 @@ public:
     void DumpState(nlohmann::json& object) const override;
 
 protected:
-    void RegisterSpeed();
+    // The car's named actions; run again whenever the car is checked while in play.
+    virtual void RegisterEvents();
+    // As the car comes into play and goes out of it: its loops start again and stop.
+    virtual void JoinPlay();
+    virtual void LeavePlay();
+    // Plays the gear-change click on the engine, so it travels with the car.
+    void PlayShift();
     // Whether the car paints itself with its stored colours when created.
     virtual bool RestoresPaint() const { return true; }
+
+    PlayTurn turn_{*this, [this] { RegisterEvents(); }, [this] { JoinPlay(); }, [this] { LeavePlay(); }};
+
+private:
+    bool engineWasPlaying_ = false; // when the car left play
 };

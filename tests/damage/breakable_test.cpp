@@ -227,3 +227,45 @@ TEST_F(BreakableTest, CrashitReleasesEveryListedPart) {
     EXPECT_FLOAT_EQ(GameObject::Find("Wheel")->GetComponent<Rigidbody>()->mass, 7) << "its own body is kept";
     EXPECT_NE(GameObject::Find("Cart/Seat"), nullptr) << "parts not listed stay on";
 }
+
+TEST_F(BreakableTest, LoosePartsFlyOnWithTheMotionTheyHadOnTheBody) {
+    struct Case {
+        const char* how;
+        const char* part; // path before the break
+    };
+    std::vector<Case> cases = {{"breaks", "Plane/Wing"}, {"breaks with its parent", "Plane/Wing/Tip"},
+                               {"is released", "Plane/Door"}};
+    for (const Case& c : cases) {
+        // A plane at 20 m/s, turning at 2 rad/s, high above the yard.
+        Load(R"(, { "name": "Plane", "position": [0, 50, 0], "components": [ { "type": "BoxCollider", "size": [1, 1, 4] },
+                { "type": "Rigidbody", "mass": 500, "useGravity": false, "angularDrag": 0 },
+                { "type": "Crash", "parts": [ { "ref": "Plane/Door" } ] } ],
+              "children": [
+                { "name": "Wing", "position": [3, 0, 0], "components": [ { "type": "Breakable", "mass": 30 },
+                    { "type": "BoxCollider", "size": [4, 0.1, 1] } ],
+                  "children": [ { "name": "Tip", "position": [2, 0, 0], "components": [ { "type": "Breakable", "mass": 5 },
+                      { "type": "BoxCollider", "size": [1, 0.1, 1] } ] } ] },
+                { "name": "Door", "position": [-0.6, 0, 0], "components": [ { "type": "BoxCollider", "size": [0.1, 1, 1] } ] } ] })");
+        Rigidbody* plane = GameObject::Find("Plane")->GetComponent<Rigidbody>();
+        plane->setVelocity({0, 0, 20});
+        plane->setAngularVelocity({0, 2, 0});
+        Engine::Get().RunFrames(3);
+        GameObject* part = GameObject::Find(c.part);
+        ASSERT_NE(part, nullptr) << c.how;
+        const Vector3 at = part->transform().position();
+        const Vector3 expected = plane->GetPointVelocity(at);
+        ASSERT_GT(Vector3::Distance(expected, plane->velocity()), 1) << "the spin moves the part too";
+        if (std::string(c.part) == "Plane/Door") {
+            GameObject::Find("Plane")->GetComponent<Crash>()->Crashit();
+        } else {
+            GameObject::Find("Plane/Wing")->GetComponent<Breakable>()->Crash();
+        }
+        Rigidbody* rb = part->GetComponent<Rigidbody>();
+        ASSERT_NE(rb, nullptr) << c.how;
+        EXPECT_LT(Vector3::Distance(rb->velocity(), expected), 1e-3f) << c.part << " " << c.how;
+        EXPECT_LT(Vector3::Distance(rb->angularVelocity(), plane->angularVelocity()), 1e-3f) << c.part << " keeps turning";
+        Engine::Get().RunFrames(30); // 0.5 s
+        EXPECT_GT(Vector3::Distance(rb->position(), at), 0.8f * 0.5f * expected.magnitude())
+            << c.part << " flies on rather than stopping dead";
+    }
+}

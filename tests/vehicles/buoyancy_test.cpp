@@ -10,6 +10,7 @@
 #include "core/AssetManager.h"
 #include "core/GameManager.h"
 #include "damage/Breakable.h"
+#include "damage/Crash.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSource.h"
@@ -433,5 +434,68 @@ TEST_F(BuoyancyTest, ContentItCannotSampleRemovesTheComponent) {
         } else {
             EXPECT_EQ(log.find("Buoyancy"), std::string::npos) << c.what << ": " << log;
         }
+    }
+}
+
+TEST_F(BuoyancyTest, PartsOfOneBodyShareItsMassByTheirVolume) {
+    struct Case {
+        const char* what;
+        float left;  // (m) edge of the left plank; the others are 1 m
+        float share; // of the body's mass the middle plank carries
+    };
+    for (Case c : std::vector<Case>{{"equal planks", 1, 1.0f / 3}, {"a wide left plank", 2, 0.25f}}) {
+        // A raft of 150 kg of density 500 as three buoyant planks of one body.
+        std::string plank = R"({ "type": "BoxCollider", "size": [1, 0.4, 1] }, { "type": "Buoyancy" })";
+        float expected = PredictedHeight({1, 0.4f, 1}, 500, 0);
+        Load(R"(, { "name": "Raft", "position": [0, )" + std::to_string(expected) + R"(, 0], "components": [
+                { "type": "Rigidbody", "mass": 150 }, )" + plank + R"( ],
+              "children": [
+                { "name": "Left", "position": [)" + std::to_string(-0.5f - c.left / 2) + R"(, 0, 0], "components": [ { "type": "BoxCollider", "size": [)" +
+             std::to_string(c.left) + R"(, 0.4, 1] }, { "type": "Buoyancy" } ] },
+                { "name": "Right", "position": [1, 0, 0], "components": [ )" + plank + R"( ] } ] })");
+        Seconds(1);
+        float total = 0;
+        for (const char* part : {"Raft", "Raft/Left", "Raft/Right"}) total += Float(part)->MassShare();
+        EXPECT_NEAR(total, 1, 1e-5f) << c.what;
+        EXPECT_NEAR(Float("Raft")->MassShare(), c.share, 1e-5f) << c.what;
+        EXPECT_NEAR(Float("Raft")->localArchimedesForce.y * 8, 1000 * G * 150 / 500 * c.share, 0.05f) << c.what;
+        if (c.left != 1) continue;
+        Seconds(40);
+        EXPECT_NEAR(Body("Raft")->position().y, expected, 0.01f) << "floats as deep as one plank of its density";
+        EXPECT_LT(Body("Raft")->velocity().magnitude(), 0.01f);
+    }
+}
+
+TEST_F(BuoyancyTest, FloatingPartThatGetsABodyOfItsOwnStopsPushingTheHull) {
+    struct Case {
+        const char* how;
+        const char* part; // the floating part once loose
+    };
+    // A hull with a float listed for release and a wing (breakable) carrying a float of its own.
+    std::string box = R"({ "type": "BoxCollider", "size": [1, 0.4, 1] }, { "type": "Buoyancy" })";
+    for (Case c : std::vector<Case>{{"released", "Float"}, {"carried off by its wing", "Pontoon"}}) {
+        float expected = PredictedHeight({2, 0.4f, 2}, 500, 0);
+        Load(R"(, { "name": "Hull", "position": [0, )" + std::to_string(expected) + R"(, 0], "components": [
+                { "type": "Rigidbody", "mass": 400 }, { "type": "BoxCollider", "size": [2, 0.4, 2] },
+                { "type": "Buoyancy" }, { "type": "Crash", "parts": [ { "ref": "Hull/Float" } ] } ],
+              "children": [
+                { "name": "Float", "position": [3, 0, 0], "components": [ )" + box + R"( ] },
+                { "name": "Wing", "position": [-3, 0, 0], "components": [ { "type": "Breakable", "mass": 20 },
+                    { "type": "BoxCollider", "size": [1, 0.1, 1] } ],
+                  "children": [ { "name": "Pontoon", "position": [0, 0, 0], "components": [ )" + box + R"( ] } ] } ] })");
+        Seconds(0.5f);
+        const float start = Body("Hull")->position().y;
+        if (std::string(c.part) == "Float") {
+            Find("Hull")->GetComponent<Crash>()->Crashit();
+        } else {
+            Find("Hull/Wing")->GetComponent<Breakable>()->Crash();
+        }
+        Seconds(6);
+        Buoyancy* loose = GameObject::Find(std::string(c.part) == "Float" ? "Float" : "Wing/Pontoon")->GetComponent<Buoyancy>();
+        ASSERT_NE(loose, nullptr) << c.how;
+        EXPECT_NE(loose->rigid.get(), Body("Hull")) << c.how << ": it floats the body it rides on now";
+        EXPECT_NEAR(loose->MassShare(), 1, 1e-5f) << c.how;
+        EXPECT_LT(std::abs(Body("Hull")->position().y - start), 1) << c.how << ": the hull stays afloat where it was";
+        EXPECT_LT(Body("Hull")->velocity().magnitude(), 1) << c.how;
     }
 }

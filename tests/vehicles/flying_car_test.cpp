@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "core/GameGUI.h"
+#include "core/GameManager.h"
 #include "input/CrossInput.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "tests/vehicles/CarRig.h"
 #include "vehicles/FlyingCar.h"
@@ -121,4 +125,58 @@ TEST_F(FlyingCarTest, GearDialStepsOncePerSecondAlongItsCurve) {
     EXPECT_NEAR(dial->euler.z, 22.5f, 1.5f);
     Frames(50);
     EXPECT_NEAR(dial->euler.z, 45 + 22.5f, 1.5f) << "the next step starts where the last one ended";
+}
+
+TEST_F(FlyingCarTest, OnlyTheCarInPlayAnswersAndACarTakenOutOfPlayFallsSilent) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_TRUE(AudioDevice::Open(true));
+    GameObject::Create("GameManager")->AddComponent<GameManager>();
+    auto car = [](float x) {
+        FlyingCar* c = Car<FlyingCar>({x, 50, 0}, false);
+        auto loop = AudioClip::FromSamples("loop", std::vector<int16_t>(44100, 0), 1, 44100);
+        for (Ref<AudioSource>* slot : {&c->charge, &c->engine}) {
+            auto* source = GameObject::Create("Sound")->AddComponent<AudioSource>();
+            source->transform()->SetParent(c->transform(), false);
+            source->setClip(loop);
+            source->setLoop(true);
+            *slot = source;
+        }
+        c->engine->Play();
+        return c;
+    };
+    FlyingCar* a = car(0);
+    GameManager::SetPlayer(a->gameObject(), false);
+    FlyingCar* b = car(10);
+    Frames(2);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool aFlying, bFlying;
+        bool aTurbine, bTurbine;
+        bool aEngine, bEngine;
+    };
+    std::vector<Step> steps = {
+        {"wings out with the first car in play", [] { GameGUI::Call("setwings", {true}); }, true, false, true, false, true, true},
+        {"the second car becomes the player", [&] { GameManager::SetPlayer(b->gameObject(), false); }, true, false, false, false, false, true},
+        {"wings in reach the second car only", [] { GameGUI::Call("setwings", {true}); }, true, true, false, true, false, true},
+        {"the first car is back in play", [&] { GameManager::SetPlayer(a->gameObject(), false); }, true, true, true, false, true, false},
+        {"a disabled player car answers nothing", [&] {
+             a->setEnabled(false);
+             GameGUI::Call("setwings", {false});
+         }, true, true, false, false, false, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        Frames(1);
+        EXPECT_EQ(a->flying, s.aFlying) << s.what;
+        EXPECT_EQ(b->flying, s.bFlying) << s.what;
+        EXPECT_EQ(a->charge->isPlaying(), s.aTurbine) << s.what;
+        EXPECT_EQ(b->charge->isPlaying(), s.bTurbine) << s.what;
+        EXPECT_EQ(a->engine->isPlaying(), s.aEngine) << s.what;
+        EXPECT_EQ(b->engine->isPlaying(), s.bEngine) << s.what;
+        EXPECT_EQ(GameGUI::Holds("setwings", *a), a->isActiveAndEnabled() && GameManager::GetPlayer() == a->gameObject())
+            << s.what;
+    }
+    Engine::Reset();
+    AudioDevice::Close();
 }
