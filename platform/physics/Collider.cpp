@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/GameObject.h"
@@ -128,7 +127,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     }
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * maxDistance);
     SingleRay cb(from, to);
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    cb.m_flags = RayFlags;
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btCollisionShape*>(shape));
     btTransform pose = ToBt(f.position, f.rotation);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/GameObject.h"
@@ -58,7 +57,7 @@ struct Collect : btCollisionWorld::RayResultCallback {
     Query q;
     std::vector<RaycastHit> hits;
     Collect(const PhysicsWorld& w, const Query& query) : world(w), q(query) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_flags = RayFlags;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return MayAccept(world, static_cast<const btCollisionObject*>(proxy->m_clientObject), q.mask, q.triggers);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/GameObject.h"
@@ -26,7 +25,7 @@ float Finite0(float v) { return std::isfinite(v) ? v : 0.0f; }
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     WheelRay(const btVector3& from, const btVector3& to, const PhysicsWorld* w, const Rigidbody* self, int layer)
         : ClosestRayResultCallback(from, to), world(w), body(self), layer(layer) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_flags = RayFlags;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);

@@ -346,3 +346,68 @@ TEST_F(PhysicsTest, FourWheeledBodySettlesRollsStraightAndStops) {
     Steps(50);
     EXPECT_NEAR(car.body->position().z, z, 0.01) << "stays stopped";
 }
+
+TEST_F(PhysicsTest, RaysFindTheGroundToAMillimetreOnEveryGroundSize) {
+    // Grounds as wide as the shipped scenes', rays from just above the surface to well above it, where
+    // cars drive: straight down and leaning as a rolled or pitched car's wheel does.
+    const std::vector<float> sizes = {60, 200, 600};          // (m) side of the ground box
+    const std::vector<float> heights = {0.02f, 0.1f, 0.16f, 0.5f, 3}; // (m) start above the surface
+    const std::vector<Vector3> downs = {{0, -1, 0}, Vector3(0.2f, -1, 0.3f).normalized(), Vector3(-0.35f, -1, 0).normalized()};
+    const std::vector<Vector3> spots = {{0, 0, 0}, {20, 0, 30}, {-40, 0, 110}, {-120, 0, 75}, {130, 0, -90}};
+    for (float size : sizes) {
+        Engine::Reset();
+        GameObject* g = GameObject::Create("Ground");
+        g->transform().setPosition({0, -0.5f, 0});
+        BoxCollider* box = g->AddComponent<BoxCollider>();
+        box->size = {size, 1, size};
+        int missed = 0;
+        float worst = 0; // (m)
+        for (float h : heights) {
+            for (const Vector3& spot : spots) {
+                if (std::abs(spot.x) > size * 0.4f || std::abs(spot.z) > size * 0.4f) continue;
+                for (const Vector3& down : downs) {
+                    Vector3 from = spot + Vector3(0, h, 0);
+                    float exact = h / -down.y; // along the ray to the plane y = 0
+                    RaycastHit world, own;
+                    bool hitWorld = Physics::Raycast(from, down, world, h + 5);
+                    bool hitOwn = box->Raycast({from, down}, own, h + 5);
+                    missed += !hitWorld + !hitOwn;
+                    if (hitWorld) worst = std::max({worst, std::abs(world.distance - exact), std::abs(world.point.y)});
+                    if (hitOwn) worst = std::max({worst, std::abs(own.distance - exact), std::abs(own.point.y)});
+                }
+            }
+        }
+        EXPECT_EQ(missed, 0) << size << " m ground";
+        EXPECT_LT(worst, 1e-3f) << size << " m ground";
+    }
+}
+
+TEST_F(PhysicsTest, WheelMeasuresItsExtensionToAMillimetreOnEveryGroundSize) {
+    // A weightless body holds a wheel 0.35 m radius, 0.25 m travel at a known height; its first step
+    // measures the suspension before anything moves.
+    const std::vector<float> sizes = {60, 200, 600};        // (m)
+    const std::vector<float> extensions = {0, 0.02f, 0.1f, 0.125f, 0.24f}; // (m) from full compression
+    for (float size : sizes) {
+        for (float e : extensions) {
+            for (float x : {0.0f, 20.0f, -110.0f}) {
+                if (std::abs(x) > size * 0.4f) continue;
+                Engine::Reset();
+                GameObject* g = GameObject::Create("Ground");
+                g->transform().setPosition({0, -0.5f, 0});
+                g->AddComponent<BoxCollider>()->size = {size, 1, size};
+                GameObject* car = GameObject::Create("Car");
+                car->transform().setPosition({x, 0.35f + e, 10});
+                car->AddComponent<BoxCollider>()->size = {1, 0.2f, 1};
+                car->GetComponent<BoxCollider>()->center = {0, 1, 0};
+                Rigidbody* rb = car->AddComponent<Rigidbody>();
+                rb->useGravity = false;
+                WheelCollider* w = car->AddComponent<WheelCollider>();
+                w->radius = 0.35f;
+                w->suspensionDistance = 0.25f;
+                Steps(1);
+                EXPECT_TRUE(w->isGrounded()) << size << " m ground, extension " << e << ", x " << x;
+                EXPECT_NEAR(w->suspensionExtension(), e, 1e-3) << size << " m ground, x " << x;
+            }
+        }
+    }
+}

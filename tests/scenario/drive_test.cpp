@@ -15,6 +15,7 @@ struct CarState {
     double x = 0, y = 0, z = 0;     // (m)
     double pitch = 0, yaw = 0, roll = 0; // (deg) in [-180, 180)
     double speed = 0;               // (km/h)
+    double velocity = 0;            // (m/s) magnitude of the body's velocity
     json vehicle;
 };
 
@@ -67,6 +68,8 @@ protected:
         s.roll = angle((*o)["rotation"][2]);
         s.vehicle = (*o)["vehicle"];
         s.speed = s.vehicle["speed"];
+        const json& v = (*o)["velocity"];
+        s.velocity = std::hypot(v[0].get<double>(), v[1].get<double>(), v[2].get<double>());
         return s;
     }
     static json Axis(int frame, const char* axis, double value) {
@@ -86,6 +89,18 @@ TEST_F(DriveTest, FullThrottleOnTheFlatPassesFiftyAndKeepsStraight) {
     EXPECT_LT(std::abs(s.x), 1);
     EXPECT_LT(std::abs(s.roll), 3) << "the car stays upright";
     EXPECT_EQ(readout_, std::to_string(static_cast<int>(s.speed)) + " kmh") << "the readout shows the car's speed";
+}
+
+TEST_F(DriveTest, TheCarLeftAloneOnTheWideGroundStaysPut) {
+    // The drive scene's ground is 600 m across: the wheels must feel it as exactly as a small one.
+    CarState settled = Drive({}, 120);
+    for (int frames : {1200, 2400, 3600}) {
+        CarState s = Drive({}, frames);
+        double moved = std::hypot(s.x - settled.x, s.y - settled.y, s.z - settled.z);
+        std::printf("left alone %d s: moved %.5f m, %.5f m/s\n", frames / 60, moved, s.velocity);
+        EXPECT_LT(moved, 0.01) << "after " << frames / 60 << " s";
+        EXPECT_LT(s.velocity, 0.005) << "after " << frames / 60 << " s";
+    }
 }
 
 TEST_F(DriveTest, SteeringTurnsTowardsTheAxisAndThePedalAgainstTheMotionStops) {
