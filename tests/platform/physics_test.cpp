@@ -354,12 +354,25 @@ TEST_F(PhysicsTest, RaysFindTheGroundToAMillimetreOnEveryGroundSize) {
     const std::vector<float> heights = {0.02f, 0.1f, 0.16f, 0.5f, 3}; // (m) start above the surface
     const std::vector<Vector3> downs = {{0, -1, 0}, Vector3(0.2f, -1, 0.3f).normalized(), Vector3(-0.35f, -1, 0).normalized()};
     const std::vector<Vector3> spots = {{0, 0, 0}, {20, 0, 30}, {-40, 0, 110}, {-120, 0, 75}, {130, 0, -90}};
-    for (float size : sizes) {
+    for (bool hull : {false, true}) for (float size : sizes) {
+        // No scene holds a convex mesh; the ones a prop may be are far smaller than a ground.
+        if (hull && size > 60) continue;
         Engine::Reset();
         GameObject* g = GameObject::Create("Ground");
         g->transform().setPosition({0, -0.5f, 0});
-        BoxCollider* box = g->AddComponent<BoxCollider>();
-        box->size = {size, 1, size};
+        Collider* box = nullptr;
+        if (hull) {
+            g->transform().setLocalScale({size, 1, size});
+            auto* mesh = g->AddComponent<MeshCollider>();
+            mesh->mesh = "box";
+            mesh->convex = true;
+            box = mesh;
+        } else {
+            auto* b = g->AddComponent<BoxCollider>();
+            b->size = {size, 1, size};
+            box = b;
+        }
+        const char* kind = hull ? " m convex mesh" : " m box";
         int missed = 0;
         float worst = 0; // (m)
         for (float h : heights) {
@@ -377,8 +390,8 @@ TEST_F(PhysicsTest, RaysFindTheGroundToAMillimetreOnEveryGroundSize) {
                 }
             }
         }
-        EXPECT_EQ(missed, 0) << size << " m ground";
-        EXPECT_LT(worst, 1e-3f) << size << " m ground";
+        EXPECT_EQ(missed, 0) << size << kind;
+        EXPECT_LT(worst, 1e-3f) << size << kind;
     }
 }
 
@@ -409,5 +422,60 @@ TEST_F(PhysicsTest, WheelMeasuresItsExtensionToAMillimetreOnEveryGroundSize) {
                 EXPECT_NEAR(w->suspensionExtension(), e, 1e-3) << size << " m ground, x " << x;
             }
         }
+    }
+}
+
+TEST_F(PhysicsTest, DamperFeelsCompressionNotTheBodysSpeedAlongItsAxis) {
+    // At 21 m/s with the nose 2.5 degrees down, the body's velocity has 0.9 m/s along its up; the
+    // springs are not compressing, so they carry the weight and the car keeps its ride height.
+    Ground();
+    Car car = MakeCar(0.8f);
+    Steps(200);
+    float rest = car.body->position().y;
+    car.body->transform()->setRotation(Quaternion::Euler(2.5f, 0, 0));
+    car.body->constraints = RigidbodyConstraints::FreezeRotation;
+    float weight = 1000 * 9.81f, lowest = rest, fewest = weight;
+    for (int i = 0; i < 50; ++i) {
+        car.body->setVelocity({0, car.body->velocity().y, 21});
+        Steps(1);
+        float load = 0;
+        for (WheelCollider* w : car.wheels) {
+            WheelHit hit;
+            if (w->GetGroundHit(hit)) load += hit.force;
+        }
+        if (i > 10) fewest = std::min(fewest, load);
+        lowest = std::min(lowest, car.body->position().y);
+    }
+    // Pitched, the wheel mounts sit lower by up to 1.5 m · sin 2.5°; the body itself need not sink.
+    EXPECT_GT(lowest, rest - 0.03f) << "pulled into the ground";
+    EXPECT_GT(fewest, 0.9f * weight) << "the wheels carry the car";
+}
+
+TEST_F(PhysicsTest, DamperStartsAfreshOnLandingAndAfterATeleport) {
+    struct Case { const char* name; float drop; float speed; }; // (m) teleport down, (m/s) falling
+    // Landing at 2 m/s: the first step damps the approach speed. Put 8 cm lower with the wheels on the
+    // ground: no last extension to difference against, so no kick from a compression never travelled.
+    const std::vector<Case> cases = {{"landing", 0, -2}, {"teleported lower", 0.08f, 0}};
+    for (const Case& c : cases) {
+        Engine::Reset();
+        Ground();
+        Car car = MakeCar(c.speed < 0 ? 1.2f : 0.8f);
+        if (c.speed < 0) {
+            car.body->useGravity = false;
+            car.body->setVelocity({0, c.speed, 0});
+            for (int i = 0; i < 100 && !car.wheels[0]->isGrounded(); ++i) Steps(1);
+        } else {
+            Steps(200);
+            Vector3 p = car.body->position();
+            car.body->transform()->setPosition(p - Vector3(0, c.drop, 0));
+            Steps(1);
+        }
+        ASSERT_TRUE(car.wheels[0]->isGrounded()) << c.name;
+        WheelCollider* w = car.wheels[0];
+        WheelHit hit;
+        w->GetGroundHit(hit);
+        float spring = 35000 * (0.15f - w->suspensionExtension());
+        float weight = w->sprungMass() * (car.body->useGravity ? 9.81f : 0);
+        EXPECT_NEAR(hit.force, weight + spring + 4500 * -c.speed, 0.03f * (weight + std::abs(spring)) + 50) << c.name;
     }
 }
