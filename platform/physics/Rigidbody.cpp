@@ -408,6 +408,7 @@ void Rigidbody::ReadPoseFromTransform() {
         Log::Error("Rigidbody on " + gameObject()->path() + ": the transform holds a non-finite pose; the body stays");
         return;
     }
+    ++poseWrites_;
     btTransform f = BodyFrame();
     body_->setWorldTransform(f);
     body_->setInterpolationWorldTransform(f);

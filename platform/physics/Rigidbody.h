@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -130,6 +131,9 @@ public:
     Quaternion interpolatedRotation() const;
 
     const std::vector<Collider*>& colliders() const { return colliders_; }
+    // Times the pose was written from outside the step (a teleport); what remembers the last step's
+    // geometry compares it to know that memory is void.
+    uint32_t poseWrites() const { return poseWrites_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -187,6 +191,7 @@ private:
     int depth_ = 0;                      // in the hierarchy, parents write their pose first
     bool childPosesDirty_ = false;
     Vector3 preStepVelocity_;            // (m/s) handed to the solver this step
+    uint32_t poseWrites_ = 0;
 };
 
 } // namespace tw

@@ -19,6 +19,9 @@ TW_COMPONENT(WheelCollider, Collider)
 namespace {
 // Below this speed slips are measured against it, so a wheel at rest has finite, gentle slips.
 constexpr float SlipSpeedFloor = 1.0f; // (m/s)
+// On a contact's first step the ground's approach is divided by the cosine between its normal and
+// the wheel's axis; a ground nearly along the axis counts as this steep.
+constexpr float MinAxisCosine = 0.1f;
 
 float Finite0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
@@ -134,6 +137,9 @@ void WheelCollider::Simulate(float dt) {
     float inertia = std::max(1e-4f, 0.5f * std::abs(Finite0(mass)) * r * r); // (kg·m²)
     float motor = Finite0(motorTorque);
     float brake = std::max(0.0f, Finite0(brakeTorque));
+    bool lastOnGround = grounded_ && rb && rb->poseWrites() == bodyPoseWrites_;
+    float lastExtension = extension_;
+    if (rb) bodyPoseWrites_ = rb->poseWrites();
     grounded_ = false;
     spin_ += motor / inertia * dt;
 
@@ -170,8 +176,10 @@ void WheelCollider::Simulate(float dt) {
 
     float target = travel * (1 - std::clamp(Finite0(suspensionSpring.targetPosition), 0.0f, 1.0f));
     float gAlong = rb->useGravity ? std::max(0.0f, -Vector3::Dot(world->gravity, up)) : 0.0f;
-    float load = sprungMass_ * gAlong + Finite0(suspensionSpring.spring) * (target - extension_) -
-                 Finite0(suspensionSpring.damper) * Vector3::Dot(vel, up);
+    float compressing = lastOnGround ? (lastExtension - extension_) / dt
+                                     : -Vector3::Dot(vel, normal) / std::max(Vector3::Dot(normal, up), MinAxisCosine);
+    float load = sprungMass_ * gAlong + Finite0(suspensionSpring.spring) * (target - extension_) +
+                 Finite0(suspensionSpring.damper) * compressing;
     load = std::max(0.0f, load);
 
     Vector3 forward = Quaternion::AngleAxis(Finite0(steerAngle), up) * t->forward();

@@ -16,6 +16,7 @@ struct CarState {
     double pitch = 0, yaw = 0, roll = 0; // (deg) in [-180, 180)
     double speed = 0;               // (km/h)
     double velocity = 0;            // (m/s) magnitude of the body's velocity
+    double vy = 0;                  // (m/s) vertical velocity
     json vehicle;
 };
 
@@ -70,6 +71,7 @@ protected:
         s.speed = s.vehicle["speed"];
         const json& v = (*o)["velocity"];
         s.velocity = std::hypot(v[0].get<double>(), v[1].get<double>(), v[2].get<double>());
+        s.vy = v[1];
         return s;
     }
     static json Axis(int frame, const char* axis, double value) {
@@ -128,6 +130,41 @@ TEST_F(DriveTest, TheCarClimbsTheSlope) {
     std::printf("7 s up the slope: height %.2f m at %.1f km/h\n", s.y, s.speed);
     EXPECT_GT(s.y, 11) << "on the plateau at the top";
     EXPECT_GT(s.speed, 30);
+}
+
+TEST_F(DriveTest, AfterTheRampJumpTheCarIsBackAtItsRideHeightWithinASecond) {
+    // 60 m of run-up at full throttle meets the ramp at about 20 m/s; the car flies some 25 m.
+    SceneObject("baspos")["position"] = {20, 0.05, -35};
+    const std::vector<json> script = {Axis(0, "Vertical", 1)};
+    CarState ride = Drive(script, 300); // at speed, before the ramp
+    // The landing: the first frame after take-off where something pushes the falling car up
+    // (free fall takes g·dt off its vertical speed).
+    auto pushedUp = [](const CarState& before, const CarState& after, int frames) {
+        return after.vy - before.vy > -0.5 * 9.81 * frames / 60.0;
+    };
+    int landing = 0;
+    CarState last = Drive(script, 380);
+    for (int f = 390; f <= 600 && !landing; f += 10) {
+        CarState s = Drive(script, f);
+        if (last.vy < 0 && pushedUp(last, s, 10)) {
+            CarState fine = Drive(script, f - 10);
+            for (int g = f - 8; g <= f && !landing; g += 2) {
+                CarState t = Drive(script, g);
+                if (pushedUp(fine, t, 2)) landing = g;
+                fine = t;
+            }
+        }
+        last = s;
+    }
+    ASSERT_GT(landing, 0) << "the car never came down";
+    for (int after : {60, 90, 150}) {
+        CarState s = Drive(script, landing + after);
+        std::printf("%.2f s after landing (at %.2f s): height %.3f m (rides at %.3f), pitch %.2f deg (rides at %.2f)\n",
+                    after / 60.0, landing / 60.0, s.y, ride.y, s.pitch, ride.pitch);
+        EXPECT_NEAR(s.y, ride.y, 0.02) << after / 60.0 << " s after landing";
+        EXPECT_NEAR(s.pitch, ride.pitch, 1.0) << after / 60.0 << " s after landing";
+        EXPECT_LT(std::abs(s.roll), 1) << after / 60.0 << " s after landing";
+    }
 }
 
 TEST_F(DriveTest, FlyingCarClimbsHoversAndDrivesAgain) {
