@@ -52,9 +52,10 @@ constexpr int FreezeAll = 126;
 // where F, a, J and dv are the force, acceleration, impulse and velocity-change sums. Bullet's own
 // damping and gravity are off.
 //
-// The Transform always holds the pose of the last fixed step; rendering asks interpolatedPosition()
-// and interpolatedRotation(), which blend the last two steps when interpolation is on, so game code
-// that reads or writes the Transform sees the simulated pose, never a drawn one.
+// The Transform always holds the pose of the last fixed step; drawing asks interpolatedPosition()
+// and interpolatedRotation() (through DrawnPose), which blend the last two steps unless interpolation
+// is None, so game code that reads or writes the Transform sees the simulated pose, never a drawn one.
+// Writing the Transform teleports: the body is drawn where it was put, not sliding there.
 class Rigidbody : public Component {
 public:
     Rigidbody();
@@ -68,7 +69,7 @@ public:
     bool isKinematic = false;          // moved by transform writes only, pushes others
     Vector3 centerOfMass;              // (m) local, independent of the pivot
     int constraints = RigidbodyConstraints::None; // RigidbodyConstraints bits
-    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
+    RigidbodyInterpolation interpolation = RigidbodyInterpolation::Interpolate; // how it is drawn between steps
     float maxAngularVelocity = 7;      // (rad/s)
 
     static void Reflect(FieldList<Rigidbody>& f) {
