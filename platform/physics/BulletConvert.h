@@ -25,8 +25,9 @@ inline Quaternion Sane(const Quaternion& q) {
                                                                                 : Quaternion::identity();
 }
 
-// Flags of every ray query. Bullet's default ray against a convex shape stops short of large ones
-// (centimetres above a 600 m ground, and no hit at all from within 0.2 m of it); the GJK cast is exact.
+// Flags of every ray query (see ExactRay for the shapes that Bullet's rays do not cut). Bullet's default
+// ray against a convex shape stops short of large ones (centimetres above a 600 m ground, and no hit
+// at all from within 0.2 m of it); its GJK cast is exact where it hits.
 constexpr unsigned RayFlags =
     btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 

@@ -7,6 +7,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/ExactRay.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -132,8 +133,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     probe.setCollisionShape(const_cast<btCollisionShape*>(shape));
     btTransform pose = ToBt(f.position, f.rotation);
     probe.setWorldTransform(pose);
-    btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
-    btCollisionWorld::rayTestSingle(fromT, toT, &probe, shape, pose, cb);
+    ExactRayTestSingle(from, to, &probe, shape, pose, cb);
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * maxDistance;
     hit.point = ray.origin + dir * hit.distance;

@@ -53,7 +53,8 @@ Collider::ShapeKey MeshCollider::Key() const {
 }
 
 namespace {
-// Bullet's exact (GJK) ray never finds a hull without margin; this one is too thin to feel.
+// Rays cut a hull by its faces; one without faces (a flat mesh) takes Bullet's GJK ray, which never
+// finds a hull without margin. This one is too thin to feel.
 constexpr float HullMargin = 1e-4f; // (m)
 } // namespace
 
@@ -81,6 +82,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vector3& scale,
         }
         hull->recalcLocalAabb();
         hull->setMargin(HullMargin);
+        hull->initializePolyhedralFeatures(); // its faces, for exact rays
         return hull;
     }
     triangles_ = std::make_unique<btTriangleIndexVertexArray>(

@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ExactRay.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace tw {
@@ -86,7 +87,7 @@ std::vector<RaycastHit> Cast(const Query& q) {
     w.SyncStructure();
     Collect cb(w, q);
     btVector3 from = ToBt(q.origin), to = ToBt(q.origin + q.dir * q.length);
-    w.dynamics().rayTest(from, to, cb);
+    ExactRayTest(w.dynamics(), from, to, cb);
     std::sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     // One hit per collider: its nearest.
     std::vector<RaycastHit> out;

@@ -9,6 +9,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/ExactRay.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -158,7 +159,7 @@ void WheelCollider::Simulate(float dt) {
     Vector3 top = Top();
     btVector3 from = ToBt(top), to = ToBt(top - up * (travel + r));
     WheelRay ray(from, to, world, rb, rb->gameObject()->layer());
-    world->dynamics().rayTest(from, to, ray);
+    ExactRayTest(world->dynamics(), from, to, ray);
     if (!ray.hasHit()) {
         extension_ = travel;
         hit_ = {};

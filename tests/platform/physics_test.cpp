@@ -350,13 +350,16 @@ TEST_F(PhysicsTest, FourWheeledBodySettlesRollsStraightAndStops) {
 TEST_F(PhysicsTest, RaysFindTheGroundToAMillimetreOnEveryGroundSize) {
     // Grounds as wide as the shipped scenes', rays from just above the surface to well above it, where
     // cars drive: straight down and leaning as a rolled or pitched car's wheel does.
-    const std::vector<float> sizes = {60, 200, 600};          // (m) side of the ground box
+    const std::vector<float> sizes = {60, 200, 600, 2000};    // (m) side of the ground box
     const std::vector<float> heights = {0.02f, 0.1f, 0.16f, 0.5f, 3}; // (m) start above the surface
     const std::vector<Vector3> downs = {{0, -1, 0}, Vector3(0.2f, -1, 0.3f).normalized(), Vector3(-0.35f, -1, 0).normalized()};
-    const std::vector<Vector3> spots = {{0, 0, 0}, {20, 0, 30}, {-40, 0, 110}, {-120, 0, 75}, {130, 0, -90}};
+    std::vector<Vector3> spots = {{0, 0, 0}, {20, 0, 30}, {-40, 0, 110}, {-120, 0, 75}, {130, 0, -90}};
+    // And a spread over the whole ground, in units of its half side (where Bullet's GJK ray missed).
+    for (int i = 0; i < 60; ++i) {
+        spots.push_back({static_cast<float>(i % 11) * 0.17f - 0.85f, 1, static_cast<float>(i % 13) * 0.14f - 0.84f});
+    }
+    spots.push_back({-140.7f / 300, 1, -88.9f / 300});
     for (bool hull : {false, true}) for (float size : sizes) {
-        // No scene holds a convex mesh; the ones a prop may be are far smaller than a ground.
-        if (hull && size > 60) continue;
         Engine::Reset();
         GameObject* g = GameObject::Create("Ground");
         g->transform().setPosition({0, -0.5f, 0});
@@ -376,8 +379,9 @@ TEST_F(PhysicsTest, RaysFindTheGroundToAMillimetreOnEveryGroundSize) {
         int missed = 0;
         float worst = 0; // (m)
         for (float h : heights) {
-            for (const Vector3& spot : spots) {
-                if (std::abs(spot.x) > size * 0.4f || std::abs(spot.z) > size * 0.4f) continue;
+            for (Vector3 spot : spots) {
+                if (spot.y == 1) spot = {spot.x * size / 2, 0, spot.z * size / 2};
+                if (std::abs(spot.x) > size * 0.45f || std::abs(spot.z) > size * 0.45f) continue;
                 for (const Vector3& down : downs) {
                     Vector3 from = spot + Vector3(0, h, 0);
                     float exact = h / -down.y; // along the ray to the plane y = 0
@@ -393,6 +397,20 @@ TEST_F(PhysicsTest, RaysFindTheGroundToAMillimetreOnEveryGroundSize) {
         EXPECT_EQ(missed, 0) << size << kind;
         EXPECT_LT(worst, 1e-3f) << size << kind;
     }
+}
+
+TEST_F(PhysicsTest, RayFindsAFlatConvexMesh) {
+    // A convex hull of a flat mesh has no faces to cut: it takes Bullet's own ray, which needs a margin.
+    GameObject* g = GameObject::Create("Sheet");
+    g->transform().setLocalScale({10, 1, 10});
+    auto* mesh = g->AddComponent<MeshCollider>();
+    mesh->mesh = "plane";
+    mesh->convex = true;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1, 2, 1}, {0, -1, 0}, hit, 5));
+    EXPECT_NEAR(hit.point.y, 0, 1e-3);
+    ASSERT_TRUE(mesh->Raycast({{1, 2, 1}, {0, -1, 0}}, hit, 5));
+    EXPECT_NEAR(hit.point.y, 0, 1e-3);
 }
 
 TEST_F(PhysicsTest, WheelMeasuresItsExtensionToAMillimetreOnEveryGroundSize) {
