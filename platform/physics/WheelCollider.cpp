@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/BulletConvert.h"
@@ -138,9 +139,13 @@ void WheelCollider::Simulate(float dt) {
     float inertia = std::max(1e-4f, 0.5f * std::abs(Finite0(mass)) * r * r); // (kg·m²)
     float motor = Finite0(motorTorque);
     float brake = std::max(0.0f, Finite0(brakeTorque));
-    bool lastOnGround = grounded_ && rb && rb->poseWrites() == bodyPoseWrites_;
+    // The last extension counts only if it was measured on the ground in the step just before, and
+    // the body has not been put somewhere else since.
+    bool lastOnGround = grounded_ && rb && rb->poseWrites() == bodyPoseWrites_ &&
+                        measuredAt_ >= Time::fixedTime() - 1.5f * dt;
     float lastExtension = extension_;
     if (rb) bodyPoseWrites_ = rb->poseWrites();
+    measuredAt_ = Time::fixedTime();
     grounded_ = false;
     spin_ += motor / inertia * dt;
 
