@@ -469,7 +469,7 @@ TEST_F(PhysicsTest, DamperFeelsCompressionNotTheBodysSpeedAlongItsAxis) {
     EXPECT_GT(fewest, 0.9f * weight) << "the wheels carry the car";
 }
 
-TEST_F(PhysicsTest, DamperStartsAfreshOnLandingAndAfterATeleport) {
+TEST_F(PhysicsTest, DamperStartsAfreshOnLandingAfterATeleportAndAfterSittingOut) {
     struct Case { const char* name; float drop; float speed; }; // (m) teleport down, (m/s) falling
     // Landing at 2 m/s: the first step damps the approach speed. Put 8 cm lower with the wheels on the
     // ground: no last extension to difference against, so no kick from a compression never travelled.
@@ -496,4 +496,23 @@ TEST_F(PhysicsTest, DamperStartsAfreshOnLandingAndAfterATeleport) {
         float weight = w->sprungMass() * (car.body->useGravity ? 9.81f : 0);
         EXPECT_NEAR(hit.force, weight + spring + 4500 * -c.speed, 0.03f * (weight + std::abs(spring)) + 50) << c.name;
     }
+    // A wheel switched off while the car is pressed down on the others, then on again: what it
+    // measured before is stale, not a compression it travelled in one step.
+    Engine::Reset();
+    Ground();
+    Car car = MakeCar(0.8f);
+    Steps(200);
+    WheelCollider* w = car.wheels[0];
+    w->setEnabled(false);
+    for (int i = 0; i < 60; ++i) {
+        car.body->AddForce({0, -12000, 0});
+        Steps(1);
+    }
+    w->setEnabled(true);
+    car.body->AddForce({0, -12000, 0});
+    Steps(1);
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    float expected = w->sprungMass() * 9.81f + 35000 * (0.15f - w->suspensionExtension());
+    EXPECT_NEAR(hit.force, expected, 0.1f * expected) << "back from sitting out";
 }
