@@ -86,7 +86,7 @@ struct ChildHits : btCollisionWorld::RayResultCallback {
     }
 };
 
-void Single(const btVector3& from, const btVector3& to, const btCollisionObject* object,
+void Single(const btVector3& from, const btVector3& to, btCollisionObject* object,
             const btCollisionShape* shape, const btTransform& pose, btCollisionWorld::RayResultCallback& result,
             btCollisionWorld::LocalShapeInfo* info) {
     const btConvexPolyhedron* hull = shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE
@@ -120,7 +120,7 @@ void Single(const btVector3& from, const btVector3& to, const btCollisionObject*
         return;
     }
     btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
-    btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(object), shape, pose, result);
+    btCollisionWorld::rayTestSingle(a, b, object, shape, pose, result);
 }
 
 struct Visit : btBroadphaseRayCallback {
@@ -145,13 +145,13 @@ struct Visit : btBroadphaseRayCallback {
 };
 } // namespace
 
-void ExactRayTest(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
+void ExactRayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                   btCollisionWorld::RayResultCallback& result) {
     Visit visit(from, to, result);
-    const_cast<btCollisionWorld&>(world).getBroadphase()->rayTest(from, to, visit);
+    world.getBroadphase()->rayTest(from, to, visit);
 }
 
-void ExactRayTestSingle(const btVector3& from, const btVector3& to, const btCollisionObject* object,
+void ExactRayTestSingle(const btVector3& from, const btVector3& to, btCollisionObject* object,
                         const btCollisionShape* shape, const btTransform& pose,
                         btCollisionWorld::RayResultCallback& result) {
     Single(from, to, object, shape, pose, result, nullptr);

@@ -10,9 +10,9 @@ namespace tw {
 // meshes take Bullet's GJK and triangle rays (RayFlags). Compounds report the child index as the
 // triangle index of the local shape info, as Bullet's do. A ray that starts inside a box or hull
 // does not report it.
-void ExactRayTest(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
+void ExactRayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                   btCollisionWorld::RayResultCallback& result);
-void ExactRayTestSingle(const btVector3& from, const btVector3& to, const btCollisionObject* object,
+void ExactRayTestSingle(const btVector3& from, const btVector3& to, btCollisionObject* object,
                         const btCollisionShape* shape, const btTransform& pose,
                         btCollisionWorld::RayResultCallback& result);
 
