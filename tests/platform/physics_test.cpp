@@ -353,12 +353,13 @@ TEST_F(PhysicsTest, RaysFindTheGroundToAMillimetreOnEveryGroundSize) {
     const std::vector<float> sizes = {60, 200, 600, 2000};    // (m) side of the ground box
     const std::vector<float> heights = {0.02f, 0.1f, 0.16f, 0.5f, 3}; // (m) start above the surface
     const std::vector<Vector3> downs = {{0, -1, 0}, Vector3(0.2f, -1, 0.3f).normalized(), Vector3(-0.35f, -1, 0).normalized()};
-    std::vector<Vector3> spots = {{0, 0, 0}, {20, 0, 30}, {-40, 0, 110}, {-120, 0, 75}, {130, 0, -90}};
-    // And a spread over the whole ground, in units of its half side (where Bullet's GJK ray missed).
+    const std::vector<Vector3> places = {{0, 0, 0}, {20, 0, 30}, {-40, 0, 110}, {-120, 0, 75}, {130, 0, -90}};
+    // And a spread over the whole ground, in units of its half side, with the spot where Bullet's GJK
+    // ray missed the 600 m ground.
+    std::vector<Vector3> spread = {{-140.7f / 300, 0, -88.9f / 300}};
     for (int i = 0; i < 60; ++i) {
-        spots.push_back({static_cast<float>(i % 11) * 0.17f - 0.85f, 1, static_cast<float>(i % 13) * 0.14f - 0.84f});
+        spread.push_back({static_cast<float>(i % 11) * 0.17f - 0.85f, 0, static_cast<float>(i % 13) * 0.14f - 0.84f});
     }
-    spots.push_back({-140.7f / 300, 1, -88.9f / 300});
     for (bool hull : {false, true}) for (float size : sizes) {
         Engine::Reset();
         GameObject* g = GameObject::Create("Ground");
@@ -378,10 +379,13 @@ TEST_F(PhysicsTest, RaysFindTheGroundToAMillimetreOnEveryGroundSize) {
         const char* kind = hull ? " m convex mesh" : " m box";
         int missed = 0;
         float worst = 0; // (m)
+        std::vector<Vector3> spots;
+        for (const Vector3& p : places) {
+            if (std::abs(p.x) < size * 0.45f && std::abs(p.z) < size * 0.45f) spots.push_back(p);
+        }
+        for (const Vector3& f : spread) spots.push_back(f * (size / 2));
         for (float h : heights) {
-            for (Vector3 spot : spots) {
-                if (spot.y == 1) spot = {spot.x * size / 2, 0, spot.z * size / 2};
-                if (std::abs(spot.x) > size * 0.45f || std::abs(spot.z) > size * 0.45f) continue;
+            for (const Vector3& spot : spots) {
                 for (const Vector3& down : downs) {
                     Vector3 from = spot + Vector3(0, h, 0);
                     float exact = h / -down.y; // along the ray to the plane y = 0
@@ -416,7 +420,7 @@ TEST_F(PhysicsTest, RayFindsAFlatConvexMesh) {
 TEST_F(PhysicsTest, WheelMeasuresItsExtensionToAMillimetreOnEveryGroundSize) {
     // A weightless body holds a wheel 0.35 m radius, 0.25 m travel at a known height; its first step
     // measures the suspension before anything moves.
-    const std::vector<float> sizes = {60, 200, 600};        // (m)
+    const std::vector<float> sizes = {60, 200, 600, 2000};  // (m)
     const std::vector<float> extensions = {0, 0.02f, 0.1f, 0.125f, 0.24f}; // (m) from full compression
     for (float size : sizes) {
         for (float e : extensions) {
