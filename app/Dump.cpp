@@ -18,6 +18,7 @@ json DumpObject(GameObject& go) {
     o["tag"] = go.tag;
     o["layer"] = go.layer();
     o["active"] = go.activeInHierarchy();
+    // The pose of the last fixed step, as game code reads it; never the one drawn between steps.
     o["position"] = Codec<Vector3>::Write(t.position(), ctx);
     o["rotation"] = Codec<Quaternion>::Write(t.rotation(), ctx);
     o["scale"] = Codec<Vector3>::Write(t.lossyScale(), ctx);

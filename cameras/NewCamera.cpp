@@ -11,6 +11,7 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/math/Quaternion.h"
+#include "platform/physics/DrawnPose.h"
 
 using namespace tw;
 
@@ -71,7 +72,7 @@ void NewCamera::SetCam(const NewCameraSettings::CameraSetting& c) {
 }
 
 void NewCamera::repos(Transform* Target) {
-    if (Target) velocitypos = Target->position();
+    if (Target) velocitypos = DrawnPose::Position(*Target);
     // Always the player's body, also when Target is a temporary target.
     Vector3 v = rigidbody ? rigidbody->velocity() : Vector3::zero();
     v.y = 0;
@@ -131,9 +132,10 @@ void NewCamera::Start() {
 }
 
 void NewCamera::Follow(Transform& pivot, const Transform& target, float dt) {
-    pivot.setPosition(target.position());
-    Vector3 f = target.forward();
-    m_RollUp = Vector3::Slerp(m_RollUp, target.up(), dt * RollRate);
+    Quaternion turn = DrawnPose::Rotation(target);
+    pivot.setPosition(DrawnPose::Position(target));
+    Vector3 f = turn * Vector3::forward();
+    m_RollUp = Vector3::Slerp(m_RollUp, turn * Vector3::up(), dt * RollRate);
     Quaternion desired = Quaternion::LookRotation({f.x, f.y * PitchFollow, f.z}, m_RollUp);
     pivot.setRotation(Quaternion::Lerp(pivot.rotation(), desired, std::min(dt * m_TurnSpeed, 1.0f)));
 }
@@ -143,11 +145,11 @@ void NewCamera::Drift(Transform& pivot, Transform& target, float dt) {
     if (time > ReanchorTime) repos(&target);
     velocitypos += velocity * dt;
     pivot.setPosition(velocitypos);
-    if (Transform* off = offset.get()) off->LookAt(target);
+    if (Transform* off = offset.get()) off->LookAt(DrawnPose::Position(target));
 }
 
 void NewCamera::Orbit(Transform& pivot, const Transform& target, float dt) {
-    pivot.setPosition(target.position());
+    pivot.setPosition(DrawnPose::Position(target));
     x += dt * (CrossInput::GetAxis("Mouse X") * xSpeed);
     y -= dt * (CrossInput::GetAxis("Mouse Y") * ySpeed);
     pivot.setRotation(Quaternion::Euler(y, x, 0));
@@ -164,7 +166,7 @@ void NewCamera::LateUpdate() {
         Follow(pivot, *tgt, dt);
         break;
     case CameraType::Fixed:
-        pivot.SetPositionAndRotation(tgt->position(), tgt->rotation());
+        pivot.SetPositionAndRotation(DrawnPose::Position(*tgt), DrawnPose::Rotation(*tgt));
         break;
     case CameraType::Velocity:
         Drift(pivot, *tgt, dt);

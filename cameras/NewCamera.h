@@ -9,7 +9,8 @@
 #include "platform/physics/Rigidbody.h"
 
 // The player camera rig: a pivot that follows the player vehicle after all frame updates. Its first
-// child, the offset, carries the viewing camera.
+// child, the offset, carries the viewing camera. It follows the target where it is drawn (DrawnPose),
+// between the vehicle's last two physics steps, so the vehicle sits still in the picture.
 //
 // What it needs of a vehicle: the player object (GameManager::GetPlayer) may carry a
 // NewCameraSettings (its camera setups) and a tw::Rigidbody (read by the velocity mode only).

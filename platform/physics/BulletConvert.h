@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/math/Quaternion.h"
@@ -23,5 +24,11 @@ inline Quaternion Sane(const Quaternion& q) {
     return Finite(q) && (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w) > 1e-12f ? q.normalized()
                                                                                 : Quaternion::identity();
 }
+
+// Flags of every ray query (see ExactRay for the shapes that Bullet's rays do not cut). Bullet's default
+// ray against a convex shape stops short of large ones (centimetres above a 600 m ground, and no hit
+// at all from within 0.2 m of it); its GJK cast is exact where it hits.
+constexpr unsigned RayFlags =
+    btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 
 } // namespace tw

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/ExactRay.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -128,13 +128,12 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     }
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * maxDistance);
     SingleRay cb(from, to);
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    cb.m_flags = RayFlags;
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btCollisionShape*>(shape));
     btTransform pose = ToBt(f.position, f.rotation);
     probe.setWorldTransform(pose);
-    btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
-    btCollisionWorld::rayTestSingle(fromT, toT, &probe, shape, pose, cb);
+    ExactRayTestSingle(from, to, &probe, shape, pose, cb);
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * maxDistance;
     hit.point = ray.origin + dir * hit.distance;

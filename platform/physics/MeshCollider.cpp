@@ -52,6 +52,12 @@ Collider::ShapeKey MeshCollider::Key() const {
     return {static_cast<float>(revision_), static_cast<float>(h(mesh) & 0xffffff), convex ? 1.0f : 0.0f};
 }
 
+namespace {
+// Rays cut a hull by its faces; one without faces (a flat mesh) takes Bullet's GJK ray, which never
+// finds a hull without margin. This one is too thin to feel.
+constexpr float HullMargin = 1e-4f; // (m)
+} // namespace
+
 std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vector3& scale, bool dynamic) {
     LoadNamed();
     triangles_.reset();
@@ -75,7 +81,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vector3& scale,
             hull->addPoint(btVector3(scaledVertices_[i], scaledVertices_[i + 1], scaledVertices_[i + 2]), false);
         }
         hull->recalcLocalAabb();
-        hull->setMargin(0);
+        hull->setMargin(HullMargin);
+        hull->initializePolyhedralFeatures(); // its faces, for exact rays
         return hull;
     }
     triangles_ = std::make_unique<btTriangleIndexVertexArray>(

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <set>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ExactRay.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace tw {
@@ -58,7 +58,7 @@ struct Collect : btCollisionWorld::RayResultCallback {
     Query q;
     std::vector<RaycastHit> hits;
     Collect(const PhysicsWorld& w, const Query& query) : world(w), q(query) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_flags = RayFlags;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return MayAccept(world, static_cast<const btCollisionObject*>(proxy->m_clientObject), q.mask, q.triggers);
@@ -87,7 +87,7 @@ std::vector<RaycastHit> Cast(const Query& q) {
     w.SyncStructure();
     Collect cb(w, q);
     btVector3 from = ToBt(q.origin), to = ToBt(q.origin + q.dir * q.length);
-    w.dynamics().rayTest(from, to, cb);
+    ExactRayTest(w.dynamics(), from, to, cb);
     std::sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     // One hit per collider: its nearest.
     std::vector<RaycastHit> out;

@@ -42,11 +42,11 @@ public:
                            float maxDistance = Mathf::Infinity, int layerMask = Layers::DefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
-                                                int layerMask = Layers::AllLayers,
+                                                int layerMask = Layers::DefaultRaycastLayers,
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExtents,
                                              const Quaternion& orientation = Quaternion::identity(),
-                                             int layerMask = Layers::AllLayers,
+                                             int layerMask = Layers::DefaultRaycastLayers,
                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 };
 

@@ -249,7 +249,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
 
 Vector3 Rigidbody::interpolatedPosition() const {
     Vector3 now = position();
-    if (interpolation == RigidbodyInterpolation::None || !body_ || isKinematic) return now;
+    if (interpolation == RigidbodyInterpolation::None || !body_) return now;
     float a = std::clamp((Time::time() - Time::fixedTime()) / Time::fixedDeltaTime(), 0.0f, 1.0f);
     if (interpolation == RigidbodyInterpolation::Extrapolate) return now + (now - prevPosition_) * a;
     return Vector3::LerpUnclamped(prevPosition_, now, a);
@@ -257,7 +257,7 @@ Vector3 Rigidbody::interpolatedPosition() const {
 
 Quaternion Rigidbody::interpolatedRotation() const {
     Quaternion now = rotation();
-    if (interpolation == RigidbodyInterpolation::None || !body_ || isKinematic) return now;
+    if (interpolation == RigidbodyInterpolation::None || !body_) return now;
     float a = std::clamp((Time::time() - Time::fixedTime()) / Time::fixedDeltaTime(), 0.0f, 1.0f);
     if (interpolation == RigidbodyInterpolation::Extrapolate) {
         return Quaternion::SlerpUnclamped(prevRotation_, now, 1 + a);
@@ -408,6 +408,7 @@ void Rigidbody::ReadPoseFromTransform() {
         Log::Error("Rigidbody on " + gameObject()->path() + ": the transform holds a non-finite pose; the body stays");
         return;
     }
+    ++poseWrites_;
     btTransform f = BodyFrame();
     body_->setWorldTransform(f);
     body_->setInterpolationWorldTransform(f);

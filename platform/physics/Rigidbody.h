@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,9 +52,10 @@ constexpr int FreezeAll = 126;
 // where F, a, J and dv are the force, acceleration, impulse and velocity-change sums. Bullet's own
 // damping and gravity are off.
 //
-// The Transform always holds the pose of the last fixed step; rendering asks interpolatedPosition()
-// and interpolatedRotation(), which blend the last two steps when interpolation is on, so game code
-// that reads or writes the Transform sees the simulated pose, never a drawn one.
+// The Transform always holds the pose of the last fixed step; drawing asks interpolatedPosition()
+// and interpolatedRotation() (through DrawnPose), which blend the last two steps unless interpolation
+// is None, so game code that reads or writes the Transform sees the simulated pose, never a drawn one.
+// Writing the Transform teleports: the body is drawn where it was put, not sliding there.
 class Rigidbody : public Component {
 public:
     Rigidbody();
@@ -67,7 +69,7 @@ public:
     bool isKinematic = false;          // moved by transform writes only, pushes others
     Vector3 centerOfMass;              // (m) local, independent of the pivot
     int constraints = RigidbodyConstraints::None; // RigidbodyConstraints bits
-    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
+    RigidbodyInterpolation interpolation = RigidbodyInterpolation::Interpolate; // how it is drawn between steps
     float maxAngularVelocity = 7;      // (rad/s)
 
     static void Reflect(FieldList<Rigidbody>& f) {
@@ -130,6 +132,9 @@ public:
     Quaternion interpolatedRotation() const;
 
     const std::vector<Collider*>& colliders() const { return colliders_; }
+    // Times the pose was written from outside the step (a teleport); what remembers the last step's
+    // geometry compares it to know that memory is void.
+    uint32_t poseWrites() const { return poseWrites_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -187,6 +192,7 @@ private:
     int depth_ = 0;                      // in the hierarchy, parents write their pose first
     bool childPosesDirty_ = false;
     Vector3 preStepVelocity_;            // (m/s) handed to the solver this step
+    uint32_t poseWrites_ = 0;
 };
 
 } // namespace tw

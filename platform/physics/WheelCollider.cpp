@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/ExactRay.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -20,13 +21,16 @@ TW_COMPONENT(WheelCollider, Collider)
 namespace {
 // Below this speed slips are measured against it, so a wheel at rest has finite, gentle slips.
 constexpr float SlipSpeedFloor = 1.0f; // (m/s)
+// On a contact's first step the ground's approach is divided by the cosine between its normal and
+// the wheel's axis; a ground nearly along the axis counts as this steep.
+constexpr float MinAxisCosine = 0.1f;
 
 float Finite0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     WheelRay(const btVector3& from, const btVector3& to, const PhysicsWorld* w, const Rigidbody* self, int layer)
         : ClosestRayResultCallback(from, to), world(w), body(self), layer(layer) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_flags = RayFlags;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -135,6 +139,13 @@ void WheelCollider::Simulate(float dt) {
     float inertia = std::max(1e-4f, 0.5f * std::abs(Finite0(mass)) * r * r); // (kg·m²)
     float motor = Finite0(motorTorque);
     float brake = std::max(0.0f, Finite0(brakeTorque));
+    // The last extension counts only if it was measured on the ground in the step just before, and
+    // the body has not been put somewhere else since.
+    bool lastOnGround = grounded_ && rb && rb->poseWrites() == bodyPoseWrites_ &&
+                        measuredAt_ >= Time::fixedTime() - 1.5f * dt;
+    float lastExtension = extension_;
+    if (rb) bodyPoseWrites_ = rb->poseWrites();
+    measuredAt_ = Time::fixedTime();
     grounded_ = false;
     spin_ += motor / inertia * dt;
 
@@ -153,7 +164,7 @@ void WheelCollider::Simulate(float dt) {
     Vector3 top = Top();
     btVector3 from = ToBt(top), to = ToBt(top - up * (travel + r));
     WheelRay ray(from, to, world, rb, rb->gameObject()->layer());
-    world->dynamics().rayTest(from, to, ray);
+    ExactRayTest(world->dynamics(), from, to, ray);
     if (!ray.hasHit()) {
         extension_ = travel;
         hit_ = {};
@@ -171,8 +182,10 @@ void WheelCollider::Simulate(float dt) {
 
     float target = travel * (1 - std::clamp(Finite0(suspensionSpring.targetPosition), 0.0f, 1.0f));
     float gAlong = rb->useGravity ? std::max(0.0f, -Vector3::Dot(world->gravity, up)) : 0.0f;
-    float load = sprungMass_ * gAlong + Finite0(suspensionSpring.spring) * (target - extension_) -
-                 Finite0(suspensionSpring.damper) * Vector3::Dot(vel, up);
+    float compressing = lastOnGround ? (lastExtension - extension_) / dt
+                                     : -Vector3::Dot(vel, normal) / std::max(Vector3::Dot(normal, up), MinAxisCosine);
+    float load = sprungMass_ * gAlong + Finite0(suspensionSpring.spring) * (target - extension_) +
+                 Finite0(suspensionSpring.damper) * compressing;
     load = std::max(0.0f, load);
 
     Vector3 forward = Quaternion::AngleAxis(Finite0(steerAngle), up) * t->forward();

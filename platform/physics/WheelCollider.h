@@ -51,9 +51,14 @@ struct WheelHit {
 // the object's -up for suspensionDistance + radius, ignoring its own body and every trigger.
 //
 // Suspension, with extension e (m) from full compression and e* = suspensionDistance·(1 - targetPosition):
-//   F = sprungMass·g + spring·(e* - e) - damper·(v·up), never below 0,
-// where sprungMass is this wheel's share of the body's mass (shares balance the centre of mass) and
-// v the body's velocity at the contact, so a loaded body comes to rest at the target position.
+//   F = sprungMass·g + spring·(e* - e) + damper·c, never below 0,
+// where sprungMass is this wheel's share of the body's mass (shares balance the centre of mass), so a
+// loaded body comes to rest at the target position, and c (m/s) is how fast the spring compresses:
+// (e_last - e)/dt from the last step's extension. The first step of a contact (after being airborne,
+// after the body was teleported, or after steps the wheel sat out) has no last extension: c is then
+// the contact's approach speed along the ground normal seen along the wheel's axis, -(v·n)/(n·up),
+// with v the body's velocity at the contact relative to the ground's. The body's speed along its own
+// up is not compression: a car at speed with its nose down would be pulled into the ground.
 //
 // Tyre, with v_x, v_y the contact velocity (relative to the ground's) along forwardDir and sidewaysDir,
 // w the spin (rad/s, positive rolling forward) and r the radius:
@@ -125,6 +130,8 @@ private:
     float spin_ = 0;        // (rad/s)
     float angle_ = 0;       // (deg) accumulated roll, for the pose
     float extension_ = 0;   // (m)
+    uint32_t bodyPoseWrites_ = 0; // the body's pose writes when extension_ was measured
+    float measuredAt_ = -1;       // (s) fixed time of the step that measured it
     float sprungMass_ = 0;  // (kg)
 };
 

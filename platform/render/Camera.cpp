@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
+#include "platform/physics/DrawnPose.h"
 #include "platform/window/Screen.h"
 
 namespace tw {
@@ -70,7 +71,7 @@ float Camera::aspect() { return static_cast<float>(Screen::width()) / static_cas
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
     const Transform& t = gameObject()->transform();
-    return Matrix4x4::TRS(t.position(), t.rotation(), Vector3::one()).inverse();
+    return Matrix4x4::TRS(DrawnPose::Position(t), DrawnPose::Rotation(t), Vector3::one()).inverse();
 }
 
 Matrix4x4 Camera::projectionMatrix(float farScale) const {
@@ -92,8 +93,9 @@ ScreenRay Camera::ScreenPointToRay(const Vector2& screen) const {
     float ny = screen.y / static_cast<float>(Screen::height()) * 2 - 1;
     Vector3 viewDir(nx * tanHalf * aspect(), ny * tanHalf, 1);
     const Transform& t = gameObject()->transform();
-    Vector3 dir = (t.rotation() * viewDir).normalized();
-    return {t.position() + dir * (nearClipPlane / Vector3::Dot(dir, t.forward())), dir};
+    Quaternion facing = DrawnPose::Rotation(t);
+    Vector3 dir = (facing * viewDir).normalized();
+    return {DrawnPose::Position(t) + dir * (nearClipPlane / Vector3::Dot(dir, facing * Vector3::forward())), dir};
 }
 
 } // namespace tw

@@ -44,7 +44,8 @@ public:
 
     // Width over height of the screen.
     static float aspect();
-    // World to view, without the object's scale; the view looks down +Z.
+    // World to view, without the object's scale; the view looks down +Z. The camera's matrices and rays
+    // use its drawn pose (DrawnPose), so a camera riding a body sees it as it is drawn.
     Matrix4x4 worldToCameraMatrix() const;
     // View to GL clip space at the screen's aspect; `farScale` shortens the far plane (quality levels).
     Matrix4x4 projectionMatrix(float farScale = 1) const;

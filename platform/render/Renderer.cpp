@@ -12,6 +12,7 @@
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/physics/DrawnPose.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LensFlare.h"
 #include "platform/render/Light.h"
@@ -237,7 +238,7 @@ void CollectDraws(const Camera& cam, const Matrix4x4& view, std::vector<Draw>& o
         auto mesh = r->drawnMesh();
         if (!mesh || mesh->subMeshCount() == 0) continue;
         GpuMesh* gpu = Upload(mesh);
-        Matrix4x4 model = r->gameObject()->transform().localToWorldMatrix();
+        Matrix4x4 model = DrawnPose::WorldMatrix(r->gameObject()->transform());
         float depth = view.MultiplyPoint3x4(r->bounds().center).z;
         const auto& materials = r->sharedMaterials();
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
@@ -289,7 +290,7 @@ void PrepareLit(const Matrix4x4& view, const Matrix4x4& projection) {
     int count = 0;
     for (Light* l : Light::allLights()) {
         if (count == kMaxLights) break;
-        Vector3 f = l->gameObject()->transform().forward();
+        Vector3 f = DrawnPose::Rotation(l->gameObject()->transform()) * Vector3::forward();
         Color c = l->color * std::max(l->intensity, 0.0f);
         dirs[count * 3] = f.x;
         dirs[count * 3 + 1] = f.y;
@@ -366,7 +367,7 @@ void DrawParticles(const Camera& cam, const Matrix4x4& view, const RenderQuality
     for (ParticleSystem* ps : Engine::Get().FindObjectsOfType<ParticleSystem>()) {
         if (!ps->enabled() || !Sees(cam, *ps->gameObject())) continue;
         bool local = ps->simulationSpace == SimulationSpace::Local;
-        Matrix4x4 toWorld = ps->gameObject()->transform().localToWorldMatrix();
+        Matrix4x4 toWorld = DrawnPose::WorldMatrix(ps->gameObject()->transform());
         const auto& particles = ps->particles();
         for (size_t i = 0; i < particles.size(); i += static_cast<size_t>(std::max(q.particleStride, 1))) {
             const Particle& p = particles[i];
@@ -379,8 +380,10 @@ void DrawParticles(const Camera& cam, const Matrix4x4& view, const RenderQuality
     if (all.empty()) return;
     // Far ones first, so nearer ones blend over them.
     std::sort(all.begin(), all.end(), [](const Billboard& a, const Billboard& b) { return a.depth > b.depth; });
-    const Transform& t = cam.gameObject()->transform();
-    for (const Billboard& b : all) AddSprite(b.position, t.right(), t.up(), b.size, b.color);
+    Quaternion facing = DrawnPose::Rotation(cam.gameObject()->transform());
+    for (const Billboard& b : all) {
+        AddSprite(b.position, facing * Vector3::right(), facing * Vector3::up(), b.size, b.color);
+    }
     stats.particles += static_cast<int>(all.size());
     glUniform1f(state->sprite.Uniform("uFalloff"), 1.0f);
     FlushSprites(stats);
@@ -388,18 +391,20 @@ void DrawParticles(const Camera& cam, const Matrix4x4& view, const RenderQuality
 
 void DrawFlares(const Camera& cam, const Matrix4x4& view, Renderer::Stats& stats) {
     const Transform& t = cam.gameObject()->transform();
+    Vector3 eye = DrawnPose::Position(t);
+    Quaternion facing = DrawnPose::Rotation(t);
     float tanHalf = std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad);
     int count = 0;
     for (LensFlare* f : Engine::Get().FindObjectsOfType<LensFlare>()) {
         if (!f->enabled() || !Sees(cam, *f->gameObject()) || !(f->brightness > 0)) continue;
-        Vector3 p = f->gameObject()->transform().position();
+        Vector3 p = DrawnPose::Position(f->gameObject()->transform());
         float depth = view.MultiplyPoint3x4(p).z;
         if (depth <= cam.nearClipPlane) continue;
         float size = f->brightness * 0.1f * 2 * depth * tanHalf; // (m) a tenth of the screen height per unit
         // Pulled towards the camera by its radius so the lamp it sits in does not hide it.
-        Vector3 towards = (t.position() - p).normalized();
+        Vector3 towards = (eye - p).normalized();
         float pull = std::min(size * 0.5f, depth - cam.nearClipPlane * 1.01f);
-        AddSprite(p + towards * pull, t.right(), t.up(), size, f->color);
+        AddSprite(p + towards * pull, facing * Vector3::right(), facing * Vector3::up(), size, f->color);
         ++count;
     }
     stats.flares += count;
@@ -455,6 +460,8 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
 }
 
 } // namespace
+
+Matrix4x4 Renderer::ModelMatrix(const Transform& t) { return DrawnPose::WorldMatrix(t); }
 
 RenderQuality Renderer::QualityFor(int level) {
     static const RenderQuality levels[] = {

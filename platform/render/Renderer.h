@@ -1,9 +1,12 @@
 #pragma once
 #include <string>
 
+#include "platform/math/Matrix4x4.h"
+
 namespace tw {
 
 class Camera;
+class Transform;
 
 // What a render quality level draws.
 struct RenderQuality {
@@ -27,6 +30,8 @@ public:
 
     // Into the bound framebuffer of width x height px, at the current quality level.
     static void DrawScene(int width, int height);
+    // The model matrix `t` is drawn with this frame (needs no GL).
+    static Matrix4x4 ModelMatrix(const Transform& t);
 
     struct Stats {
         int cameras = 0;

@@ -19,6 +19,7 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
+#include "platform/physics/DrawnPose.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
@@ -155,6 +156,34 @@ TEST_F(CameraRigTest, PivotStaysOnAMovingTargetInEveryModeButVelocity) {
     }
 }
 
+TEST_F(CameraRigTest, PivotFollowsABodyWhereItIsDrawnBetweenPhysicsSteps) {
+    // 60 frames a second over 50 steps a second: most frames fall between two steps.
+    const std::vector<CameraType> modes{CameraType::SmoothFollow, CameraType::Fixed, CameraType::Orbit};
+    for (CameraType mode : modes) {
+        SCOPED_TRACE(EnumNames<CameraType>::names[static_cast<size_t>(mode)]);
+        SetUp();
+        GameObject* car = Vehicle("Car", {{mode, {0, 2, -6}, {}}}, {0, 1, 0});
+        car->AddComponent<SphereCollider>();
+        auto* body = car->AddComponent<Rigidbody>();
+        body->useGravity = false;
+        body->angularDrag = 0;
+        body->setVelocity({10, 0, 5});
+        body->setAngularVelocity({0, 1, 0});
+        Rig rig = MakeScene(car);
+        float apart = 0; // (m) the most the drawn pose stood off the simulated one
+        for (int i = 0; i < 30; ++i) {
+            Frames(1);
+            ExpectNear(rig.pivot->position(), DrawnPose::Position(car->transform()), 1e-4f, "frame " + std::to_string(i));
+            apart = std::max(apart, Vector3::Distance(DrawnPose::Position(car->transform()), car->transform().position()));
+            if (mode == CameraType::Fixed) {
+                EXPECT_LT(Quaternion::Angle(rig.pivot->rotation(), DrawnPose::Rotation(car->transform())), 0.01f)
+                    << "frame " << i;
+            }
+        }
+        EXPECT_GT(apart, 0.05f) << "the frames fell between steps";
+    }
+}
+
 TEST_F(CameraRigTest, FollowModesTurnSmoothlyToTheHeadingAndCopyPartOfTheClimb) {
     struct Case {
         const char* name;
@@ -230,22 +259,22 @@ TEST_F(CameraRigTest, VelocityModeDriftsLevelAndReanchorsOnceMoreThanThreeSecond
         Frames(1, dt);
         ExpectNear(rig.pivot->position(), {1.25f * frame, 1, 0}, 1e-5f, "drift, frame " + std::to_string(frame));
         EXPECT_GT(target.position().y, 1.0f) << "the target climbs while the pivot keeps its height";
-        Vector3 toTarget = target.position() - rig.offset->position();
-        EXPECT_LT(LookError(*rig.offset, toTarget), 0.05f) << "the offset looks at the target";
+        Vector3 toTarget = DrawnPose::Position(target) - rig.offset->position();
+        EXPECT_LT(LookError(*rig.offset, toTarget), 0.05f) << "the offset looks at the target where it is drawn";
     }
     EXPECT_EQ(rig.cam->time, 3.0f) << "exactly 3 s does not re-anchor";
 
     Frames(1, dt);
-    ExpectNear(rig.pivot->position(), target.position() + Vector3{1.25f, 0, 0}, 1e-4f, "re-anchored");
+    ExpectNear(rig.pivot->position(), DrawnPose::Position(target) + Vector3{1.25f, 0, 0}, 1e-4f, "re-anchored");
     float anchorHeight = rig.pivot->position().y;
-    EXPECT_NEAR(anchorHeight, target.position().y, 1e-5f);
+    EXPECT_NEAR(anchorHeight, DrawnPose::Position(target).y, 1e-5f);
     Frames(4, dt);
     EXPECT_EQ(rig.pivot->position().y, anchorHeight) << "no vertical drift after the re-anchor either";
 
     // A single velocity setup re-anchors on every switch.
     GameGUI::Call("cameraswitch");
     EXPECT_EQ(rig.cam->time, 0.0f);
-    Vector3 anchor = target.position();
+    Vector3 anchor = DrawnPose::Position(target);
     Frames(1, dt);
     ExpectNear(rig.pivot->position(), anchor + Vector3{1.25f, 0, 0}, 1e-4f, "re-anchored by the switch");
 }

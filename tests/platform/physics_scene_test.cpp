@@ -189,6 +189,11 @@ TEST_F(PhysicsSceneTest, QueriesRespectTheMaskAndTheTriggerFlag) {
     EXPECT_EQ(Physics::OverlapBox({0, 0, 3.5f}, {0.5f, 0.5f, 2}, Quaternion::identity(), Layers::AllLayers,
                                   QueryTriggerInteraction::Ignore).size(), 1u);
     EXPECT_TRUE(Physics::OverlapBox({0, 5, 0}, {1, 1, 1}).empty());
+    // Overlaps, like the casts, pass over "Ignore Raycast" unless asked.
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 8}, 0.2f).empty());
+    EXPECT_TRUE(Physics::OverlapBox({0, 0, 8}, {0.2f, 0.2f, 0.2f}).empty());
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 8}, 0.2f, Layers::AllLayers).size(), 1u);
+    EXPECT_EQ(Physics::OverlapBox({0, 0, 8}, {0.2f, 0.2f, 0.2f}, Quaternion::identity(), Layers::AllLayers).size(), 1u);
     EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.2f, {0, 0, 1}, hit, 20, 1 << 9));
     ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.2f, {0, 0, 1}, hit, 20, 1 << 8));
     EXPECT_NEAR(hit.distance, 4.5f - 0.2f, 0.01);

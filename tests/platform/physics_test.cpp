@@ -346,3 +346,177 @@ TEST_F(PhysicsTest, FourWheeledBodySettlesRollsStraightAndStops) {
     Steps(50);
     EXPECT_NEAR(car.body->position().z, z, 0.01) << "stays stopped";
 }
+
+TEST_F(PhysicsTest, RaysFindTheGroundToAMillimetreOnEveryGroundSize) {
+    // Grounds as wide as the shipped scenes', rays from just above the surface to well above it, where
+    // cars drive: straight down and leaning as a rolled or pitched car's wheel does.
+    const std::vector<float> sizes = {60, 200, 600, 2000};    // (m) side of the ground box
+    const std::vector<float> heights = {0.02f, 0.1f, 0.16f, 0.5f, 3}; // (m) start above the surface
+    const std::vector<Vector3> downs = {{0, -1, 0}, Vector3(0.2f, -1, 0.3f).normalized(), Vector3(-0.35f, -1, 0).normalized()};
+    const std::vector<Vector3> places = {{0, 0, 0}, {20, 0, 30}, {-40, 0, 110}, {-120, 0, 75}, {130, 0, -90}};
+    // And a spread over the whole ground, in units of its half side, with the spot where Bullet's GJK
+    // ray missed the 600 m ground.
+    std::vector<Vector3> spread = {{-140.7f / 300, 0, -88.9f / 300}};
+    for (int i = 0; i < 60; ++i) {
+        spread.push_back({static_cast<float>(i % 11) * 0.17f - 0.85f, 0, static_cast<float>(i % 13) * 0.14f - 0.84f});
+    }
+    for (bool hull : {false, true}) for (float size : sizes) {
+        Engine::Reset();
+        GameObject* g = GameObject::Create("Ground");
+        g->transform().setPosition({0, -0.5f, 0});
+        Collider* box = nullptr;
+        if (hull) {
+            g->transform().setLocalScale({size, 1, size});
+            auto* mesh = g->AddComponent<MeshCollider>();
+            mesh->mesh = "box";
+            mesh->convex = true;
+            box = mesh;
+        } else {
+            auto* b = g->AddComponent<BoxCollider>();
+            b->size = {size, 1, size};
+            box = b;
+        }
+        const char* kind = hull ? " m convex mesh" : " m box";
+        int missed = 0;
+        float worst = 0; // (m)
+        std::vector<Vector3> spots;
+        for (const Vector3& p : places) {
+            if (std::abs(p.x) < size * 0.45f && std::abs(p.z) < size * 0.45f) spots.push_back(p);
+        }
+        for (const Vector3& f : spread) spots.push_back(f * (size / 2));
+        for (float h : heights) {
+            for (const Vector3& spot : spots) {
+                for (const Vector3& down : downs) {
+                    Vector3 from = spot + Vector3(0, h, 0);
+                    float exact = h / -down.y; // along the ray to the plane y = 0
+                    RaycastHit world, own;
+                    bool hitWorld = Physics::Raycast(from, down, world, h + 5);
+                    bool hitOwn = box->Raycast({from, down}, own, h + 5);
+                    missed += !hitWorld + !hitOwn;
+                    if (hitWorld) worst = std::max({worst, std::abs(world.distance - exact), std::abs(world.point.y)});
+                    if (hitOwn) worst = std::max({worst, std::abs(own.distance - exact), std::abs(own.point.y)});
+                }
+            }
+        }
+        EXPECT_EQ(missed, 0) << size << kind;
+        EXPECT_LT(worst, 1e-3f) << size << kind;
+    }
+}
+
+TEST_F(PhysicsTest, RayFindsAFlatConvexMesh) {
+    // A convex hull of a flat mesh has no faces to cut: it takes Bullet's own ray, which needs a margin.
+    GameObject* g = GameObject::Create("Sheet");
+    g->transform().setLocalScale({10, 1, 10});
+    auto* mesh = g->AddComponent<MeshCollider>();
+    mesh->mesh = "plane";
+    mesh->convex = true;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1, 2, 1}, {0, -1, 0}, hit, 5));
+    EXPECT_NEAR(hit.point.y, 0, 1e-3);
+    ASSERT_TRUE(mesh->Raycast({{1, 2, 1}, {0, -1, 0}}, hit, 5));
+    EXPECT_NEAR(hit.point.y, 0, 1e-3);
+}
+
+TEST_F(PhysicsTest, WheelMeasuresItsExtensionToAMillimetreOnEveryGroundSize) {
+    // A weightless body holds a wheel 0.35 m radius, 0.25 m travel at a known height; its first step
+    // measures the suspension before anything moves.
+    const std::vector<float> sizes = {60, 200, 600, 2000};  // (m)
+    const std::vector<float> extensions = {0, 0.02f, 0.1f, 0.125f, 0.24f}; // (m) from full compression
+    for (float size : sizes) {
+        for (float e : extensions) {
+            for (float x : {0.0f, 20.0f, -110.0f}) {
+                if (std::abs(x) > size * 0.4f) continue;
+                Engine::Reset();
+                GameObject* g = GameObject::Create("Ground");
+                g->transform().setPosition({0, -0.5f, 0});
+                g->AddComponent<BoxCollider>()->size = {size, 1, size};
+                GameObject* car = GameObject::Create("Car");
+                car->transform().setPosition({x, 0.35f + e, 10});
+                car->AddComponent<BoxCollider>()->size = {1, 0.2f, 1};
+                car->GetComponent<BoxCollider>()->center = {0, 1, 0};
+                Rigidbody* rb = car->AddComponent<Rigidbody>();
+                rb->useGravity = false;
+                WheelCollider* w = car->AddComponent<WheelCollider>();
+                w->radius = 0.35f;
+                w->suspensionDistance = 0.25f;
+                Steps(1);
+                EXPECT_TRUE(w->isGrounded()) << size << " m ground, extension " << e << ", x " << x;
+                EXPECT_NEAR(w->suspensionExtension(), e, 1e-3) << size << " m ground, x " << x;
+            }
+        }
+    }
+}
+
+TEST_F(PhysicsTest, DamperFeelsCompressionNotTheBodysSpeedAlongItsAxis) {
+    // At 21 m/s with the nose 2.5 degrees down, the body's velocity has 0.9 m/s along its up; the
+    // springs are not compressing, so they carry the weight and the car keeps its ride height.
+    Ground();
+    Car car = MakeCar(0.8f);
+    Steps(200);
+    float rest = car.body->position().y;
+    car.body->transform()->setRotation(Quaternion::Euler(2.5f, 0, 0));
+    car.body->constraints = RigidbodyConstraints::FreezeRotation;
+    float weight = 1000 * 9.81f, lowest = rest, fewest = weight;
+    for (int i = 0; i < 50; ++i) {
+        car.body->setVelocity({0, car.body->velocity().y, 21});
+        Steps(1);
+        float load = 0;
+        for (WheelCollider* w : car.wheels) {
+            WheelHit hit;
+            if (w->GetGroundHit(hit)) load += hit.force;
+        }
+        if (i > 10) fewest = std::min(fewest, load);
+        lowest = std::min(lowest, car.body->position().y);
+    }
+    // Pitched, the wheel mounts sit lower by up to 1.5 m · sin 2.5°; the body itself need not sink.
+    EXPECT_GT(lowest, rest - 0.03f) << "pulled into the ground";
+    EXPECT_GT(fewest, 0.9f * weight) << "the wheels carry the car";
+}
+
+TEST_F(PhysicsTest, DamperStartsAfreshOnLandingAfterATeleportAndAfterSittingOut) {
+    struct Case { const char* name; float drop; float speed; }; // (m) teleport down, (m/s) falling
+    // Landing at 2 m/s: the first step damps the approach speed. Put 8 cm lower with the wheels on the
+    // ground: no last extension to difference against, so no kick from a compression never travelled.
+    const std::vector<Case> cases = {{"landing", 0, -2}, {"teleported lower", 0.08f, 0}};
+    for (const Case& c : cases) {
+        Engine::Reset();
+        Ground();
+        Car car = MakeCar(c.speed < 0 ? 1.2f : 0.8f);
+        if (c.speed < 0) {
+            car.body->useGravity = false;
+            car.body->setVelocity({0, c.speed, 0});
+            for (int i = 0; i < 100 && !car.wheels[0]->isGrounded(); ++i) Steps(1);
+        } else {
+            Steps(200);
+            Vector3 p = car.body->position();
+            car.body->transform()->setPosition(p - Vector3(0, c.drop, 0));
+            Steps(1);
+        }
+        ASSERT_TRUE(car.wheels[0]->isGrounded()) << c.name;
+        WheelCollider* w = car.wheels[0];
+        WheelHit hit;
+        w->GetGroundHit(hit);
+        float spring = 35000 * (0.15f - w->suspensionExtension());
+        float weight = w->sprungMass() * (car.body->useGravity ? 9.81f : 0);
+        EXPECT_NEAR(hit.force, weight + spring + 4500 * -c.speed, 0.03f * (weight + std::abs(spring)) + 50) << c.name;
+    }
+    // A wheel switched off while the car is pressed down on the others, then on again: what it
+    // measured before is stale, not a compression it travelled in one step.
+    Engine::Reset();
+    Ground();
+    Car car = MakeCar(0.8f);
+    Steps(200);
+    WheelCollider* w = car.wheels[0];
+    w->setEnabled(false);
+    for (int i = 0; i < 60; ++i) {
+        car.body->AddForce({0, -12000, 0});
+        Steps(1);
+    }
+    w->setEnabled(true);
+    car.body->AddForce({0, -12000, 0});
+    Steps(1);
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    float expected = w->sprungMass() * 9.81f + 35000 * (0.15f - w->suspensionExtension());
+    EXPECT_NEAR(hit.force, expected, 0.1f * expected) << "back from sitting out";
+}

@@ -15,6 +15,8 @@ struct CarState {
     double x = 0, y = 0, z = 0;     // (m)
     double pitch = 0, yaw = 0, roll = 0; // (deg) in [-180, 180)
     double speed = 0;               // (km/h)
+    double velocity = 0;            // (m/s) magnitude of the body's velocity
+    double vy = 0;                  // (m/s) vertical velocity
     json vehicle;
 };
 
@@ -67,6 +69,9 @@ protected:
         s.roll = angle((*o)["rotation"][2]);
         s.vehicle = (*o)["vehicle"];
         s.speed = s.vehicle["speed"];
+        const json& v = (*o)["velocity"];
+        s.velocity = std::hypot(v[0].get<double>(), v[1].get<double>(), v[2].get<double>());
+        s.vy = v[1];
         return s;
     }
     static json Axis(int frame, const char* axis, double value) {
@@ -86,6 +91,18 @@ TEST_F(DriveTest, FullThrottleOnTheFlatPassesFiftyAndKeepsStraight) {
     EXPECT_LT(std::abs(s.x), 1);
     EXPECT_LT(std::abs(s.roll), 3) << "the car stays upright";
     EXPECT_EQ(readout_, std::to_string(static_cast<int>(s.speed)) + " kmh") << "the readout shows the car's speed";
+}
+
+TEST_F(DriveTest, TheCarLeftAloneOnTheWideGroundStaysPut) {
+    // The drive scene's ground is 600 m across: the wheels must feel it as exactly as a small one.
+    CarState settled = Drive({}, 120);
+    for (int frames : {1200, 2400, 3600}) {
+        CarState s = Drive({}, frames);
+        double moved = std::hypot(s.x - settled.x, s.y - settled.y, s.z - settled.z);
+        std::printf("left alone %d s: moved %.5f m, %.5f m/s\n", frames / 60, moved, s.velocity);
+        EXPECT_LT(moved, 0.01) << "after " << frames / 60 << " s";
+        EXPECT_LT(s.velocity, 0.005) << "after " << frames / 60 << " s";
+    }
 }
 
 TEST_F(DriveTest, SteeringTurnsTowardsTheAxisAndThePedalAgainstTheMotionStops) {
@@ -113,6 +130,41 @@ TEST_F(DriveTest, TheCarClimbsTheSlope) {
     std::printf("7 s up the slope: height %.2f m at %.1f km/h\n", s.y, s.speed);
     EXPECT_GT(s.y, 11) << "on the plateau at the top";
     EXPECT_GT(s.speed, 30);
+}
+
+TEST_F(DriveTest, AfterTheRampJumpTheCarIsBackAtItsRideHeightWithinASecond) {
+    // 60 m of run-up at full throttle meets the ramp at about 20 m/s; the car flies some 25 m.
+    SceneObject("baspos")["position"] = {20, 0.05, -35};
+    const std::vector<json> script = {Axis(0, "Vertical", 1)};
+    CarState ride = Drive(script, 300); // at speed, before the ramp
+    // The landing: the first frame after take-off where something pushes the falling car up
+    // (free fall takes g·dt off its vertical speed).
+    auto pushedUp = [](const CarState& before, const CarState& after, int frames) {
+        return after.vy - before.vy > -0.5 * 9.81 * frames / 60.0;
+    };
+    int landing = 0;
+    CarState last = Drive(script, 380);
+    for (int f = 390; f <= 600 && !landing; f += 10) {
+        CarState s = Drive(script, f);
+        if (last.vy < 0 && pushedUp(last, s, 10)) {
+            CarState fine = Drive(script, f - 10);
+            for (int g = f - 8; g <= f && !landing; g += 2) {
+                CarState t = Drive(script, g);
+                if (pushedUp(fine, t, 2)) landing = g;
+                fine = t;
+            }
+        }
+        last = s;
+    }
+    ASSERT_GT(landing, 0) << "the car never came down";
+    for (int after : {60, 90, 150}) {
+        CarState s = Drive(script, landing + after);
+        std::printf("%.2f s after landing (at %.2f s): height %.3f m (rides at %.3f), pitch %.2f deg (rides at %.2f)\n",
+                    after / 60.0, landing / 60.0, s.y, ride.y, s.pitch, ride.pitch);
+        EXPECT_NEAR(s.y, ride.y, 0.02) << after / 60.0 << " s after landing";
+        EXPECT_NEAR(s.pitch, ride.pitch, 1.0) << after / 60.0 << " s after landing";
+        EXPECT_LT(std::abs(s.roll), 1) << after / 60.0 << " s after landing";
+    }
 }
 
 TEST_F(DriveTest, FlyingCarClimbsHoversAndDrivesAgain) {

@@ -42,7 +42,7 @@ const std::vector<LevelPlay>& Plays() {
           Click(780, "Canvas/taxicomplete/Continue")},
          880},
         {10, "up the front wall, nose down up the back wall, up again",
-         {Axis(180, 1), Axis(540, -1), Axis(720, 0), Axis(960, 1)}, 1230},
+         {Axis(180, 1), Axis(540, -1), Axis(660, 0), Axis(960, 1)}, 1230},
     };
     return plays;
 }
