@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "platform/engine/Random.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
@@ -71,6 +72,7 @@ void Engine::Reset() {
     e.reset(); // scenes free their objects without hooks
     e.reset(new Engine());
     Time::s_ = Time::State{};
+    Random::InitState(Random::seed()); // a fresh start draws the same numbers again
 }
 
 Engine::Engine() {

@@ -38,7 +38,8 @@ private:
 class Engine {
 public:
     static Engine& Get();
-    // Drops every scene and object (no hooks) and starts over with one empty scene.
+    // Drops every scene and object (no hooks) and starts over with one empty scene; the
+    // random source starts over from its seed.
     static void Reset();
 
     // One frame of `unscaledDelta` seconds of real time, in the documented order.

@@ -1,8 +1,10 @@
 // The engine's rules, each pinned by a small scene.
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
@@ -495,6 +498,65 @@ TEST_F(EngineTest, BackgroundLoadReportsProgressAndActivatesWhenAllowed) {
     engine().RunFrames(1);
     EXPECT_TRUE(again->isDone());
     EXPECT_EQ(engine().activeScene().name(), "a");
+}
+
+TEST(RandomTest, ASeedGivesOneStreamOnEveryMachineAndAFreshEngineStartsItOver) {
+    auto draws = [] {
+        std::vector<int> out;
+        for (int i = 0; i < 5; ++i) out.push_back(Random::Range(0, 1000));
+        return out;
+    };
+    Random::InitState(1);
+    std::vector<int> one = draws();
+    // Pinned: the stream and the range mapping are ours, not the library's distributions.
+    EXPECT_EQ(one, (std::vector<int>{845, 139, 124, 368, 263}));
+    Random::InitState(2);
+    EXPECT_NE(draws(), one);
+    Random::InitState(1);
+    Random::value();
+    Engine::Reset();
+    EXPECT_EQ(draws(), one) << "a reset engine draws the same numbers again";
+}
+
+TEST(RandomTest, RangesKeepTheirEnds) {
+    Random::InitState(7);
+    struct IntCase {
+        int min, max; // max exclusive
+    };
+    for (const IntCase& c : std::vector<IntCase>{{0, 3}, {-2, 2}, {100, 1000}, {INT_MIN, INT_MAX}}) {
+        std::set<int> seen;
+        for (int i = 0; i < 3000; ++i) {
+            int v = Random::Range(c.min, c.max);
+            ASSERT_GE(v, c.min);
+            ASSERT_LT(v, c.max);
+            seen.insert(v);
+        }
+        if (c.max - int64_t(c.min) <= 4) {
+            EXPECT_EQ(seen.size(), size_t(c.max - c.min)) << "every value is drawn";
+        }
+    }
+    EXPECT_EQ(Random::Range(5, 5), 5) << "an empty range gives its start";
+    EXPECT_EQ(Random::Range(5, 2), 5);
+
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 3000; ++i) {
+        float v = Random::Range(-1.0f, 1.0f);
+        ASSERT_GE(v, -1.0f);
+        ASSERT_LE(v, 1.0f);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_LT(lo, -0.99f);
+    EXPECT_GT(hi, 0.99f);
+    EXPECT_EQ(Random::Range(2.5f, 2.5f), 2.5f);
+
+    bool spread = false;
+    for (int i = 0; i < 1000; ++i) {
+        Vector3 p = Random::insideUnitSphere();
+        ASSERT_LE(p.sqrMagnitude(), 1.0f);
+        spread = spread || p.sqrMagnitude() > 0.8f;
+    }
+    EXPECT_TRUE(spread);
 }
 
 TEST(LogTest, DebugLinesGoToTheFileAndCapturesButNotStderr) {
