@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame and exit");
     cli.add_option("--window", window, "Window size WxH")->capture_default_str();
     cli.add_option("--log", logFile, "Also write the log to FILE");
-    cli.add_option("--seed", seed, "Seed of the random source; headless runs use 1 unless told, windowed play the clock");
+    cli.add_option("--seed", seed, "Seed of the random source (headless default 1; windowed play: the clock)");
     cli.add_flag("--status", status, "Print one line per second of game time (scene, frame, open screens)");
     cli.set_version_flag("--version", "tiltwing " TILTWING_VERSION);
     try {

@@ -57,7 +57,12 @@ tw::GameObject* AssetManager::OneShot(const std::shared_ptr<tw::AudioClip>& clip
     if (pitch < 0) source->setTimeSamples(clip->samples() - 1);
     source->setMinDistance(10);
     go->transform().setPosition(position);
-    source->Play();
+    // One made while a scene unloads wakes with the incoming scene, and starts then.
+    if (go->activeInHierarchy()) {
+        source->Play();
+    } else {
+        source->setPlayOnAwake(true);
+    }
     tw::Destroy(go, static_cast<float>(clip->length()));
     return go;
 }

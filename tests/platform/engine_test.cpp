@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/AssetManager.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
@@ -85,6 +88,36 @@ public:
         f.Field("tasks", &Quests::tasks).Field("tint", &Quests::tint).Field("curve", &Quests::curve);
     }
 };
+
+std::shared_ptr<AudioClip> Beep() {
+    return AudioClip::FromSamples("beep", std::vector<int16_t>(2205, 1000), 1, 22050); // 0.1 s
+}
+
+// Plays the game's one-shot sound whenever it is enabled, like a car's horn.
+class Horn : public Behaviour {
+public:
+    void OnEnable() override { AssetManager::PlayClip(Beep(), transform()->position(), 1); }
+};
+
+// Makes something from one of its hooks as its scene goes.
+class Farewell : public Behaviour {
+public:
+    enum class Deed { OneShotOnDestroy, InstantiateOnDisable, ReactivateOnDestroy, ChildOnDestroy, KeepOnDestroy };
+    Deed deed = Deed::OneShotOnDestroy;
+    Ref<GameObject> other;
+    void OnDisable() override {
+        if (deed == Deed::InstantiateOnDisable) Instantiate(*other);
+    }
+    void OnDestroy() override {
+        switch (deed) {
+        case Deed::OneShotOnDestroy: AssetManager::PlayClip(Beep(), Vector3(1, 2, 3), 1); break;
+        case Deed::ReactivateOnDestroy: other->SetActive(true); break;
+        case Deed::ChildOnDestroy: Instantiate(*other, transform()); break;
+        case Deed::KeepOnDestroy: DontDestroyOnLoad(Instantiate(*other)); break;
+        case Deed::InstantiateOnDisable: break;
+        }
+    }
+};
 } // namespace
 
 TW_COMPONENT(Recorder, Behaviour)
@@ -93,6 +126,7 @@ TW_COMPONENT(bot, Behaviour)
 TW_COMPONENT(Bot, Behaviour)
 TW_COMPONENT(Quests, Behaviour)
 TW_COMPONENT(Shaped, Behaviour)
+TW_COMPONENT(Farewell, Behaviour)
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -175,6 +209,71 @@ TEST_F(EngineTest, SceneLoadHappensAtFrameEndThenLoadedNotificationThenStart) {
     engine().LoadSceneNow(next);
     engine().RunFrames(1);
     EXPECT_NE(GameObject::Find("N"), nullptr);
+
+    // So is one done at once, whose object has already left the scene's roots.
+    GameObject::Find("N")->GetComponent<Recorder>()->recordUpdates = true;
+    DestroyImmediate(GameObject::Find("N"));
+    events.clear();
+    engine().LoadSceneNow(next);
+    engine().RunFrames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"N.OnDestroy", "N.Awake", "N.OnEnable", "Keep.Loaded:next",
+                                                "N.Loaded:next", "N.Start"}))
+        << "the freed one is never called again";
+}
+
+TEST_F(EngineTest, WhatAGoingScenesHooksMakeJoinsTheNextSceneOrGoesWithItsParent) {
+    using Deed = Farewell::Deed;
+    const std::vector<std::string> woken = {"Spare.Awake", "Spare.OnEnable", "Spare.Loaded:next", "Spare.Start"};
+    struct Case {
+        const char* what;
+        Deed deed;
+        const char* made;  // the object left after the load, or nullptr when it went with its parent
+        bool persistent;   // in the scene that survives loads, else in the loaded one
+        std::vector<std::string> spare; // the hooks the copy of the template got
+    };
+    const std::vector<Case> cases = {
+        {"one-shot sound", Deed::OneShotOnDestroy, "One Shoot", false, {}},
+        {"copy of a template", Deed::InstantiateOnDisable, "Spare", false, woken},
+        {"kept car re-activated, playing its horn", Deed::ReactivateOnDestroy, "One Shoot", false, {}},
+        {"copy under the going object", Deed::ChildOnDestroy, nullptr, false,
+         {"Spare.Awake", "Spare.OnEnable", "Spare.OnDisable", "Spare.OnDestroy"}},
+        {"copy kept across loads", Deed::KeepOnDestroy, "Spare", true, woken},
+    };
+    std::string leaving = WriteScene("leaving", R"({ "name": "leaving",
+        "objects": [ { "name": "Leaving", "components": [ { "type": "Farewell" } ] } ],
+        "templates": [ { "name": "Spare", "components": [ { "type": "Recorder" } ] } ] })");
+    std::string next = WriteScene("next", R"({ "name": "next", "objects": [
+        { "name": "N", "components": [ { "type": "Recorder" } ] } ] })");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        GameObject* car = GameObject::Create("Car");
+        car->SetActive(false);
+        car->AddComponent<Horn>();
+        DontDestroyOnLoad(car);
+        engine().LoadSceneNow(leaving);
+        auto* farewell = engine().FindObjectOfType<Farewell>();
+        farewell->deed = c.deed;
+        farewell->other = c.deed == Deed::ReactivateOnDestroy ? car : engine().activeScene().FindTemplate("Spare");
+        engine().RunFrames(1);
+        events.clear();
+
+        engine().LoadScene(next);
+        engine().RunFrames(3);
+        EXPECT_EQ(Only("Spare."), c.spare);
+        if (!c.made) {
+            EXPECT_EQ(GameObject::Find("Spare"), nullptr);
+            continue;
+        }
+        GameObject* made = GameObject::Find(c.made);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->scene(), c.persistent ? &engine().persistentScene() : &engine().activeScene());
+        if (auto* sound = made->GetComponent<AudioSource>()) {
+            EXPECT_TRUE(sound->isPlaying()) << "it starts with the scene it joined";
+            engine().RunFrames(6);
+            EXPECT_EQ(GameObject::Find(c.made), nullptr) << "and is gone after its clip";
+        }
+    }
 }
 
 TEST_F(EngineTest, InstantiateCopiesTreeRemapsInnerReferencesAndDefersStart) {
