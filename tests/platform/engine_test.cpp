@@ -20,6 +20,7 @@
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
+#include "platform/particles/ParticleSystem.h"
 #include "tests/support/Locale.h"
 #include "tests/support/TestFolder.h"
 
@@ -656,6 +657,29 @@ TEST(RandomTest, RangesKeepTheirEnds) {
         spread = spread || p.sqrMagnitude() > 0.8f;
     }
     EXPECT_TRUE(spread);
+}
+
+TEST(RandomTest, ParticleSystemsWithoutASeedDrawOneAndSeededOnesKeepTheirOwnStream) {
+    // The first velocities of two sprays side by side, the second with randomSeed `seed`.
+    auto sprays = [](int seed, int drawsBefore) {
+        Engine::Reset();
+        for (int i = 0; i < drawsBefore; ++i) Random::value();
+        std::vector<Vector3> out;
+        for (int s : {0, seed}) {
+            auto* ps = GameObject::Create("Spray")->AddComponent<ParticleSystem>();
+            ps->randomSeed = s;
+            ps->Emit(1);
+            out.push_back(ps->particles()[0].velocity);
+        }
+        return out;
+    };
+    Random::InitState(1);
+    std::vector<Vector3> two = sprays(0, 0);
+    EXPECT_NE(two[0], two[1]) << "two unseeded systems do not emit alike";
+    EXPECT_EQ(sprays(0, 0), two) << "and repeat with the engine seed";
+    std::vector<Vector3> seeded = sprays(7, 0), shifted = sprays(7, 3);
+    EXPECT_NE(shifted[0], seeded[0]);
+    EXPECT_EQ(shifted[1], seeded[1]) << "a seeded system ignores what is drawn elsewhere";
 }
 
 TEST(LogTest, DebugLinesGoToTheFileAndCapturesButNotStderr) {
