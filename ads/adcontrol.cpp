@@ -1,10 +1,9 @@
 #include "ads/adcontrol.h"
 
-#include <random>
-
 #include "ads/AdSettings.h"
 #include "ads/Airbas.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Scene.h"
 
@@ -19,8 +18,7 @@ void adcontrol::Awake() {
     }
     instance = this;
     tw::DontDestroyOnLoad(gameObject());
-    std::random_device seed;
-    gameObject()->name += std::to_string(std::uniform_int_distribution<int>(100, 999)(seed));
+    gameObject()->name += std::to_string(tw::Random::Range(100, 1000));
     if (networksStarted_) return;
     networksStarted_ = true;
     AdSettings::LogState();

@@ -17,6 +17,7 @@
 #include "core/NavigationManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::optional<int> level;
+    std::optional<uint32_t> seed;
     cli.add_flag("--headless", headless, "No window, no GL, null audio; fixed 1/60 s frames");
     cli.add_option("--scene", scene, "Build index or scene file to start in")->capture_default_str();
     cli.add_option("--level", level, "Play this level (from 1) of the level scene, as if chosen in the menu")
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame and exit");
     cli.add_option("--window", window, "Window size WxH")->capture_default_str();
     cli.add_option("--log", logFile, "Also write the log to FILE");
+    cli.add_option("--seed", seed, "Seed of the random source (headless default 1; windowed play: the clock)");
     cli.add_flag("--status", status, "Print one line per second of game time (scene, frame, open screens)");
     cli.set_version_flag("--version", "tiltwing " TILTWING_VERSION);
     try {
@@ -100,6 +103,16 @@ int main(int argc, char** argv) {
         std::cerr << "tiltwing: --screenshot needs a window; drop --headless\n";
         return 2;
     }
+
+    // Headless runs repeat exactly; a windowed game differs each time unless a seed is given.
+    uint32_t chosenSeed = Random::kDefaultSeed;
+    if (seed) {
+        chosenSeed = *seed;
+    } else if (!headless) {
+        chosenSeed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    }
+    Random::InitState(chosenSeed);
+    Log::Debug("random seed " + std::to_string(chosenSeed) + " (repeat with --seed)");
 
     ScriptRunner script;
     if (!scriptFile.empty()) {

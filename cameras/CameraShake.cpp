@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
@@ -24,14 +25,6 @@ void CameraShake::Shake(float d) {
 void CameraShake::Start() {
     instance = this;
     Shake(0.5f);
-}
-
-Vector3 CameraShake::RandomInsideUnitSphere() {
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    for (;;) {
-        Vector3 v{u(rng_), u(rng_), u(rng_)};
-        if (v.sqrMagnitude() <= 1.0f) return v;
-    }
 }
 
 void CameraShake::TrackRest() {
@@ -64,7 +57,7 @@ void CameraShake::LateUpdate() {
         applied_ = true;
     }
     float dt = Time::deltaTime();
-    Vector3 v = RandomInsideUnitSphere() * shake * dt * 10;
+    Vector3 v = Random::insideUnitSphere() * shake * dt * 10;
     // v is in metres along the object's own axes, as a translation in its own space is.
     Vector3 shift = t.TransformDirection(v);
     if (Transform* parent = t.parent()) shift = parent->InverseTransformVector(shift);

@@ -1,6 +1,4 @@
 #pragma once
-#include <random>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 #include "platform/math/Vector.h"
@@ -22,13 +20,11 @@ public:
     void OnDisable() override;
 
 private:
-    tw::Vector3 RandomInsideUnitSphere();
     // Puts the object back at its rest position, if an offset is applied.
     void Restore();
     // The rest position, following whatever else moved the object since the last shaking frame.
     void TrackRest();
 
-    std::mt19937 rng_{std::random_device{}()};
     bool applied_ = false;  // an offset is on the object
     tw::Vector3 rest_;      // (m) local position without the offset
     tw::Vector3 written_;   // (m) local position written in the last shaking frame

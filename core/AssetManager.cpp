@@ -1,10 +1,9 @@
 #include "core/AssetManager.h"
 
-#include <random>
-
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
 #include "platform/log/Log.h"
 
 void AssetManager::Reflect(tw::FieldList<AssetManager>& f) {
@@ -14,15 +13,6 @@ void AssetManager::Reflect(tw::FieldList<AssetManager>& f) {
 }
 
 TW_COMPONENT(AssetManager, tw::Behaviour)
-
-namespace {
-
-std::mt19937& Random() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine;
-}
-
-} // namespace
 
 void AssetManager::Start() {
     std::string where = "AssetManager on " + gameObject()->path();
@@ -67,7 +57,12 @@ tw::GameObject* AssetManager::OneShot(const std::shared_ptr<tw::AudioClip>& clip
     if (pitch < 0) source->setTimeSamples(clip->samples() - 1);
     source->setMinDistance(10);
     go->transform().setPosition(position);
-    source->Play();
+    // One made while a scene unloads wakes with the incoming scene, and starts then.
+    if (go->activeInHierarchy()) {
+        source->Play();
+    } else {
+        source->setPlayOnAwake(true);
+    }
     tw::Destroy(go, static_cast<float>(clip->length()));
     return go;
 }
@@ -82,7 +77,7 @@ tw::GameObject* AssetManager::playSound(const std::string& name, const tw::Vecto
         pick = ((group.index % count) + count) % count;
         group.index = pick + 1; // the same turn as index + 1, without ever overflowing
     } else {
-        pick = std::uniform_int_distribution<int>(0, count - 1)(Random());
+        pick = tw::Random::Range(0, count);
     }
     const std::shared_ptr<tw::AudioClip>& clip = group.mold[static_cast<size_t>(pick)];
     if (!clip) return nullptr;

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cmath>
-#include <random>
 
 #include "core/AssetManager.h"
 #include "core/GameManager.h"
@@ -12,6 +11,7 @@
 #include "missions/TaxiTaskHelper.h"
 #include "missions/TaxiUI.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Text.h"
@@ -19,13 +19,6 @@
 using namespace tw;
 
 TW_COMPONENT(TaxiTask, Behaviour)
-
-namespace {
-std::mt19937& Random() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine;
-}
-} // namespace
 
 std::string TaxiTask::totime(float i) {
     if (!std::isfinite(i) || i < 0) i = 0;
@@ -87,7 +80,7 @@ Vector3 TaxiTask::GetRandomPos() {
     }
     size_t pick = 0;
     if (!far.empty()) {
-        pick = far[std::uniform_int_distribution<size_t>(0, far.size() - 1)(Random())];
+        pick = far[static_cast<size_t>(Random::Range(0, static_cast<int>(far.size())))];
     } else {
         Log::Warning("TaxiTask \"" + gameObject()->path() + "\": no stop is " + FormatFloat(MinHop) +
                      " m from the last one; the farthest is taken");
@@ -131,7 +124,7 @@ void TaxiTask::SetWaypoint() {
         for (const Ref<GameObject>& c : characters) {
             if (c) molds.push_back(c.get());
         }
-        GameObject* mold = molds[std::uniform_int_distribution<size_t>(0, molds.size() - 1)(Random())];
+        GameObject* mold = molds[static_cast<size_t>(Random::Range(0, static_cast<int>(molds.size())))];
         adam = Instantiate(*mold, waypoint.get());
         adam->transform().setLocalPosition(Vector3::zero());
     }

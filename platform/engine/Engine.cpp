@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "platform/engine/Random.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
@@ -71,6 +72,7 @@ void Engine::Reset() {
     e.reset(); // scenes free their objects without hooks
     e.reset(new Engine());
     Time::s_ = Time::State{};
+    Random::InitState(Random::seed()); // a fresh start draws the same numbers again
 }
 
 Engine::Engine() {
@@ -83,8 +85,13 @@ size_t Engine::objectCount() const { return active_->owned_.size() + persistent_
 
 // ---- objects ----
 
+Scene& Engine::SceneForNewObjects() {
+    // What the hooks of an unloading scene make would be freed with it: it joins the next one.
+    return incoming_ ? *incoming_ : *active_;
+}
+
 GameObject* Engine::CreateObject(const std::string& name, Scene* scene) {
-    Scene& s = scene ? *scene : *active_;
+    Scene& s = scene ? *scene : SceneForNewObjects();
     auto go = std::unique_ptr<GameObject>(new GameObject());
     GameObject* raw = go.get();
     raw->name = name;
@@ -269,12 +276,15 @@ GameObject* Engine::Instantiate(const GameObject& original, const Vector3& posit
 GameObject* Engine::InstantiateTree(const GameObject& original, Transform* parent, const Vector3* position,
                                     const Quaternion* rotation) {
     CloneContext ctx;
-    Scene& scene = parent ? *parent->gameObject()->scene_ : *active_;
+    Scene& scene = parent ? *parent->gameObject()->scene_ : SceneForNewObjects();
+    const bool staged = scene.staged_;
     scene.staged_ = true; // no hooks until the whole tree is copied
     GameObject* copy = CloneTree(original, scene, parent, ctx);
     CopyFields(original, ctx);
     if (position && rotation) copy->transform_->SetPositionAndRotation(*position, *rotation);
-    scene.staged_ = false;
+    scene.staged_ = staged;
+    // A scene still being built wakes the copy with the rest of it.
+    if (staged) return copy;
     RegisterTree(*copy);
     if (copy->activeSelf_) ActivateTree(*copy);
     return copy;
@@ -325,9 +335,15 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
     if (!go || !go->alive() || go->template_) return;
     GameObject* root = go->transform_->root()->gameObject();
     if (root->scene_ == persistent_.get()) return;
+    const bool staged = root->scene_->staged_;
     root->scene_->RemoveRoot(root);
     MoveToScene(*root, *persistent_);
     persistent_->AddRoot(root);
+    // Made while a scene unloads, it waited for the incoming one, which will not wake it now.
+    if (staged) {
+        RegisterTree(*root);
+        if (root->activeSelf_) ActivateTree(*root);
+    }
 }
 
 void Engine::KeepTemplate(GameObject* go) {
@@ -382,19 +398,31 @@ void Engine::Reparented(GameObject& go) {
 void Engine::Free(const std::vector<GameObject*>& roots) {
     // Hooks first, for every tree, while every object still exists.
     std::vector<GameObject*> all;
+    std::unordered_set<GameObject*> hooked;
+    std::vector<GameObject*> batch;
     std::function<void(GameObject*)> collect = [&](GameObject* g) {
-        all.push_back(g);
+        if (!hooked.count(g)) batch.push_back(g);
         for (Transform* child : g->transform_->children_) collect(child->gameObject());
     };
     for (GameObject* root : roots) collect(root);
-    for (GameObject* g : all) {
-        for (auto& c : g->components_) DisableComponent(c.get());
-    }
-    for (GameObject* g : all) {
-        for (auto& c : g->components_) {
-            if (c->awoken_) c->OnDestroy();
+    // A hook may hang new objects under the dying ones: they go with them, hooks and all.
+    while (!batch.empty()) {
+        for (GameObject* g : batch) {
+            KillTree(*g);
+            hooked.insert(g);
+            all.push_back(g);
         }
-        StopRoutinesOfTree(*g);
+        for (GameObject* g : batch) {
+            for (auto& c : g->components_) DisableComponent(c.get());
+        }
+        for (GameObject* g : batch) {
+            for (auto& c : g->components_) {
+                if (c->awoken_) c->OnDestroy();
+            }
+            StopRoutinesOfTree(*g);
+        }
+        batch.clear();
+        for (GameObject* root : roots) collect(root);
     }
     // One pass over the frame lists for the whole batch: destroying many objects stays linear.
     std::unordered_set<Component*> comps;
@@ -662,10 +690,15 @@ void Engine::DoPendingLoad() {
 }
 
 void Engine::UnloadScene(Scene& scene) {
-    // Destroys still pending for this scene's objects are done by the unload itself.
+    // Destroys still pending for this scene's objects are done by the unload itself; an
+    // object destroyed at once has already left the roots, so it is added back to be freed.
+    std::vector<GameObject*> roots = scene.roots_;
+    for (GameObject* go : doomed_) {
+        bool unlinked = !go->transform_->parent_ && std::find(roots.begin(), roots.end(), go) == roots.end();
+        if (go->scene_ == &scene && unlinked) roots.push_back(go);
+    }
     std::erase_if(doomed_, [&](GameObject* go) { return go->scene_ == &scene; });
     std::erase_if(doomedComponents_, [&](Component* c) { return c->gameObject_->scene_ == &scene; });
-    std::vector<GameObject*> roots = scene.roots_;
     for (GameObject* go : roots) KillTree(*go);
     Free(roots);
     for (GameObject* t : scene.templates_) KillTree(*t);
@@ -685,7 +718,9 @@ void Engine::ApplyLoad(const nlohmann::json& doc, const std::string& path, int b
         Log::Error(loadError_);
         return;
     }
+    incoming_ = scene.get();
     UnloadScene(*active_);
+    incoming_ = nullptr;
     active_ = std::move(scene);
     active_->staged_ = false;
     for (GameObject* root : active_->roots_) RegisterTree(*root);

@@ -38,7 +38,8 @@ private:
 class Engine {
 public:
     static Engine& Get();
-    // Drops every scene and object (no hooks) and starts over with one empty scene.
+    // Drops every scene and object (no hooks) and starts over with one empty scene; the
+    // random source starts over from its seed.
     static void Reset();
 
     // One frame of `unscaledDelta` seconds of real time, in the documented order.
@@ -130,6 +131,7 @@ private:
     void Reparented(GameObject& go);
     void MoveToScene(GameObject& go, Scene& to);
     void UnloadScene(Scene& scene);
+    Scene& SceneForNewObjects();
     void ApplyLoad(const nlohmann::json& doc, const std::string& path, int buildIndex);
     void DoPendingLoad();
     void NotifySceneLoaded(const Scene& scene);
@@ -142,6 +144,7 @@ private:
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
+    Scene* incoming_ = nullptr; // the scene being loaded while the active one unloads
     std::vector<Component*> order_; // by (priority, sequence); may hold freed slots as null
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> doomed_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
@@ -169,7 +170,7 @@ void ParticleSystem::EmitOne() {
 float ParticleSystem::Random01() { return static_cast<float>(rng_() >> 8) * (1.0f / 16777216.0f); }
 
 void ParticleSystem::Reseed() {
-    rng_.seed(static_cast<std::mt19937::result_type>(randomSeed));
+    rng_.seed(randomSeed != 0 ? static_cast<std::mt19937::result_type>(randomSeed) : Random::Bits());
     seeded_ = true;
 }
 

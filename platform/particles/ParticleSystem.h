@@ -30,8 +30,10 @@ struct EnumNames<SimulationSpace> {
 
 // A CPU particle system: emits along its forward axis within a cone and moves its
 // particles under gravity. It steps itself every frame, unless something stepped it
-// by hand (Simulate) in this frame or the last one. Random numbers come from its own
-// seed, so a run repeats exactly.
+// by hand (Simulate) in this frame or the last one. Random numbers come from a stream of
+// its own, so its look does not shift when the game draws more or fewer numbers elsewhere:
+// seeded from randomSeed, or when that is 0 from the engine's random source, so systems
+// made from one template differ and a seeded run still repeats exactly.
 class ParticleSystem : public Behaviour {
 public:
     static void Reflect(FieldList<ParticleSystem>& f);
@@ -49,7 +51,7 @@ public:
     SimulationSpace simulationSpace = SimulationSpace::Local;
     bool useUnscaledTime = false;  // step with real time, so it runs while the game is paused
     float shapeAngle = 25;         // (deg) half-angle of the emission cone around forward
-    int randomSeed = 0;
+    int randomSeed = 0;            // 0: a seed drawn from the engine random source
 
     void Awake() override;
     void OnEnable() override;

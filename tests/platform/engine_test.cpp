@@ -1,19 +1,26 @@
 // The engine's rules, each pinned by a small scene.
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "core/AssetManager.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
+#include "platform/particles/ParticleSystem.h"
 #include "tests/support/Locale.h"
 #include "tests/support/TestFolder.h"
 
@@ -82,6 +89,36 @@ public:
         f.Field("tasks", &Quests::tasks).Field("tint", &Quests::tint).Field("curve", &Quests::curve);
     }
 };
+
+std::shared_ptr<AudioClip> Beep() {
+    return AudioClip::FromSamples("beep", std::vector<int16_t>(2205, 1000), 1, 22050); // 0.1 s
+}
+
+// Plays the game's one-shot sound whenever it is enabled, like a car's horn.
+class Horn : public Behaviour {
+public:
+    void OnEnable() override { AssetManager::PlayClip(Beep(), transform()->position(), 1); }
+};
+
+// Makes something from one of its hooks as its scene goes.
+class Farewell : public Behaviour {
+public:
+    enum class Deed { OneShotOnDestroy, InstantiateOnDisable, ReactivateOnDestroy, ChildOnDestroy, KeepOnDestroy };
+    Deed deed = Deed::OneShotOnDestroy;
+    Ref<GameObject> other;
+    void OnDisable() override {
+        if (deed == Deed::InstantiateOnDisable) Instantiate(*other);
+    }
+    void OnDestroy() override {
+        switch (deed) {
+        case Deed::OneShotOnDestroy: AssetManager::PlayClip(Beep(), Vector3(1, 2, 3), 1); break;
+        case Deed::ReactivateOnDestroy: other->SetActive(true); break;
+        case Deed::ChildOnDestroy: Instantiate(*other, transform()); break;
+        case Deed::KeepOnDestroy: DontDestroyOnLoad(Instantiate(*other)); break;
+        case Deed::InstantiateOnDisable: break;
+        }
+    }
+};
 } // namespace
 
 TW_COMPONENT(Recorder, Behaviour)
@@ -90,6 +127,7 @@ TW_COMPONENT(bot, Behaviour)
 TW_COMPONENT(Bot, Behaviour)
 TW_COMPONENT(Quests, Behaviour)
 TW_COMPONENT(Shaped, Behaviour)
+TW_COMPONENT(Farewell, Behaviour)
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -172,6 +210,71 @@ TEST_F(EngineTest, SceneLoadHappensAtFrameEndThenLoadedNotificationThenStart) {
     engine().LoadSceneNow(next);
     engine().RunFrames(1);
     EXPECT_NE(GameObject::Find("N"), nullptr);
+
+    // So is one done at once, whose object has already left the scene's roots.
+    GameObject::Find("N")->GetComponent<Recorder>()->recordUpdates = true;
+    DestroyImmediate(GameObject::Find("N"));
+    events.clear();
+    engine().LoadSceneNow(next);
+    engine().RunFrames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"N.OnDestroy", "N.Awake", "N.OnEnable", "Keep.Loaded:next",
+                                                "N.Loaded:next", "N.Start"}))
+        << "the freed one is never called again";
+}
+
+TEST_F(EngineTest, WhatAGoingScenesHooksMakeJoinsTheNextSceneOrGoesWithItsParent) {
+    using Deed = Farewell::Deed;
+    const std::vector<std::string> woken = {"Spare.Awake", "Spare.OnEnable", "Spare.Loaded:next", "Spare.Start"};
+    struct Case {
+        const char* what;
+        Deed deed;
+        const char* made;  // the object left after the load, or nullptr when it went with its parent
+        bool persistent;   // in the scene that survives loads, else in the loaded one
+        std::vector<std::string> spare; // the hooks the copy of the template got
+    };
+    const std::vector<Case> cases = {
+        {"one-shot sound", Deed::OneShotOnDestroy, "One Shoot", false, {}},
+        {"copy of a template", Deed::InstantiateOnDisable, "Spare", false, woken},
+        {"kept car re-activated, playing its horn", Deed::ReactivateOnDestroy, "One Shoot", false, {}},
+        {"copy under the going object", Deed::ChildOnDestroy, nullptr, false,
+         {"Spare.Awake", "Spare.OnEnable", "Spare.OnDisable", "Spare.OnDestroy"}},
+        {"copy kept across loads", Deed::KeepOnDestroy, "Spare", true, woken},
+    };
+    std::string leaving = WriteScene("leaving", R"({ "name": "leaving",
+        "objects": [ { "name": "Leaving", "components": [ { "type": "Farewell" } ] } ],
+        "templates": [ { "name": "Spare", "components": [ { "type": "Recorder" } ] } ] })");
+    std::string next = WriteScene("next", R"({ "name": "next", "objects": [
+        { "name": "N", "components": [ { "type": "Recorder" } ] } ] })");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        GameObject* car = GameObject::Create("Car");
+        car->SetActive(false);
+        car->AddComponent<Horn>();
+        DontDestroyOnLoad(car);
+        engine().LoadSceneNow(leaving);
+        auto* farewell = engine().FindObjectOfType<Farewell>();
+        farewell->deed = c.deed;
+        farewell->other = c.deed == Deed::ReactivateOnDestroy ? car : engine().activeScene().FindTemplate("Spare");
+        engine().RunFrames(1);
+        events.clear();
+
+        engine().LoadScene(next);
+        engine().RunFrames(3);
+        EXPECT_EQ(Only("Spare."), c.spare);
+        if (!c.made) {
+            EXPECT_EQ(GameObject::Find("Spare"), nullptr);
+            continue;
+        }
+        GameObject* made = GameObject::Find(c.made);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->scene(), c.persistent ? &engine().persistentScene() : &engine().activeScene());
+        if (auto* sound = made->GetComponent<AudioSource>()) {
+            EXPECT_TRUE(sound->isPlaying()) << "it starts with the scene it joined";
+            engine().RunFrames(6);
+            EXPECT_EQ(GameObject::Find(c.made), nullptr) << "and is gone after its clip";
+        }
+    }
 }
 
 TEST_F(EngineTest, InstantiateCopiesTreeRemapsInnerReferencesAndDefersStart) {
@@ -495,6 +598,88 @@ TEST_F(EngineTest, BackgroundLoadReportsProgressAndActivatesWhenAllowed) {
     engine().RunFrames(1);
     EXPECT_TRUE(again->isDone());
     EXPECT_EQ(engine().activeScene().name(), "a");
+}
+
+TEST(RandomTest, ASeedGivesOneStreamOnEveryMachineAndAFreshEngineStartsItOver) {
+    auto draws = [] {
+        std::vector<int> out;
+        for (int i = 0; i < 5; ++i) out.push_back(Random::Range(0, 1000));
+        return out;
+    };
+    Random::InitState(1);
+    std::vector<int> one = draws();
+    // Pinned: the stream and the range mapping are ours, not the library's distributions.
+    EXPECT_EQ(one, (std::vector<int>{845, 139, 124, 368, 263}));
+    Random::InitState(2);
+    EXPECT_NE(draws(), one);
+    Random::InitState(1);
+    Random::value();
+    Engine::Reset();
+    EXPECT_EQ(draws(), one) << "a reset engine draws the same numbers again";
+}
+
+TEST(RandomTest, RangesKeepTheirEnds) {
+    Random::InitState(7);
+    struct IntCase {
+        int min, max; // max exclusive
+    };
+    for (const IntCase& c : std::vector<IntCase>{{0, 3}, {-2, 2}, {100, 1000}, {INT_MIN, INT_MAX}}) {
+        std::set<int> seen;
+        for (int i = 0; i < 3000; ++i) {
+            int v = Random::Range(c.min, c.max);
+            ASSERT_GE(v, c.min);
+            ASSERT_LT(v, c.max);
+            seen.insert(v);
+        }
+        if (c.max - int64_t(c.min) <= 4) {
+            EXPECT_EQ(seen.size(), size_t(c.max - c.min)) << "every value is drawn";
+        }
+    }
+    EXPECT_EQ(Random::Range(5, 5), 5) << "an empty range gives its start";
+    EXPECT_EQ(Random::Range(5, 2), 5);
+
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 3000; ++i) {
+        float v = Random::Range(-1.0f, 1.0f);
+        ASSERT_GE(v, -1.0f);
+        ASSERT_LE(v, 1.0f);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_LT(lo, -0.99f);
+    EXPECT_GT(hi, 0.99f);
+    EXPECT_EQ(Random::Range(2.5f, 2.5f), 2.5f);
+
+    bool spread = false;
+    for (int i = 0; i < 1000; ++i) {
+        Vector3 p = Random::insideUnitSphere();
+        ASSERT_LE(p.sqrMagnitude(), 1.0f);
+        spread = spread || p.sqrMagnitude() > 0.8f;
+    }
+    EXPECT_TRUE(spread);
+}
+
+TEST(RandomTest, ParticleSystemsWithoutASeedDrawOneAndSeededOnesKeepTheirOwnStream) {
+    // The first velocities of two sprays side by side, the second with randomSeed `seed`.
+    auto sprays = [](int seed, int drawsBefore) {
+        Engine::Reset();
+        for (int i = 0; i < drawsBefore; ++i) Random::value();
+        std::vector<Vector3> out;
+        for (int s : {0, seed}) {
+            auto* ps = GameObject::Create("Spray")->AddComponent<ParticleSystem>();
+            ps->randomSeed = s;
+            ps->Emit(1);
+            out.push_back(ps->particles()[0].velocity);
+        }
+        return out;
+    };
+    Random::InitState(1);
+    std::vector<Vector3> two = sprays(0, 0);
+    EXPECT_NE(two[0], two[1]) << "two unseeded systems do not emit alike";
+    EXPECT_EQ(sprays(0, 0), two) << "and repeat with the engine seed";
+    std::vector<Vector3> seeded = sprays(7, 0), shifted = sprays(7, 3);
+    EXPECT_NE(shifted[0], seeded[0]);
+    EXPECT_EQ(shifted[1], seeded[1]) << "a seeded system ignores what is drawn elsewhere";
 }
 
 TEST(LogTest, DebugLinesGoToTheFileAndCapturesButNotStderr) {
