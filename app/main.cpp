@@ -137,7 +137,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    AudioDevice::Open(headless);
+    // Headless sound runs on the play clock, which game time advances: the null device plays in
+    // wall-clock time, so whether a sound was still playing would depend on the machine's speed.
+    if (headless) {
+        AudioDevice::OpenSilent();
+    } else {
+        AudioDevice::Open(false);
+    }
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -97,6 +97,11 @@ void AudioSource::ApplyAll() {
 
 void AudioSource::Awake() { ApplyAll(); }
 
+void AudioSource::DumpState(nlohmann::json& object) const {
+    // One entry per source, in component order: an object may carry several.
+    object["audio"].push_back({{"playing", isPlaying()}, {"timeSamples", timeSamples()}});
+}
+
 void AudioSource::OnEnable() {
     if (playOnAwake_ && clip_) Play();
 }

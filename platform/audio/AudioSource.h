@@ -58,6 +58,8 @@ public:
     void LateUpdate() override;
     void OnDisable() override;
     void OnDestroy() override;
+    // The dump shows what a listener would hear: whether it plays and where in the clip.
+    void DumpState(nlohmann::json& object) const override;
 
 private:
     void ApplyAll();

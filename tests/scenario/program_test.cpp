@@ -114,3 +114,22 @@ TEST_F(ProgramTest, BackKeyInTheGarageAsksBeforeQuitting) {
         EXPECT_NE(std::find(screens.begin(), screens.end(), "Main"), screens.end()) << answer << screens;
     }
 }
+
+TEST_F(ProgramTest, HeadlessSoundsPlayInGameTime) {
+    // A 0.55 s clip started at load: whether it still plays depends on game time only,
+    // however fast the machine runs the frames.
+    std::string scene = Write("sound.json", R"({ "name": "sound", "objects": [
+        { "name": "Chime", "components": [ { "type": "AudioSource", "clip": "complete", "loop": false } ] } ] })");
+    struct Case {
+        int frames;
+        bool playing;
+    };
+    for (Case c : {Case{12, true}, Case{30, true}, Case{45, false}, Case{240, false}}) {
+        ProgramRun r = Tiltwing("--headless --scene '" + scene + "' --frames " + std::to_string(c.frames) + " --dump -");
+        ASSERT_EQ(r.status, 0) << r.err;
+        json d = json::parse(r.out);
+        const json* chime = Object(d, "Chime");
+        ASSERT_NE(chime, nullptr);
+        EXPECT_EQ((*chime)["audio"][0]["playing"], c.playing) << "after " << c.frames << " frames";
+    }
+}
