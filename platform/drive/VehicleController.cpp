@@ -7,6 +7,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/math/Mathf.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -132,17 +133,28 @@ float VehicleController::DrivenWheelRpm() const {
     return n ? sum / static_cast<float>(n) : 0.0f;
 }
 
-void VehicleController::Shift(float dt) {
+float VehicleController::DrivenWheelRadius() const {
+    float sum = 0;
+    int n = 0;
+    for (const Wheel& w : wheels) {
+        if (!w.collider || !w.drive) continue;
+        sum += std::abs(w.collider->radius);
+        ++n;
+    }
+    return n && sum > 0 ? sum / static_cast<float>(n) : 1.0f;
+}
+
+void VehicleController::Shift(float dt, float roadRpm) {
     if (shiftLeft_ > 0) {
         shiftLeft_ = std::max(0.0f, shiftLeft_ - dt);
         return;
     }
     if (gear_ < 1) return;
     int top = static_cast<int>(gearRatios.size());
-    if (rpm_ > shiftUpRpm && gear_ < top) {
+    if (roadRpm > shiftUpRpm && gear_ < top) {
         ++gear_;
         shiftLeft_ = shiftTime;
-    } else if (rpm_ < shiftDownRpm && gear_ > 1) {
+    } else if (roadRpm < shiftDownRpm && gear_ > 1) {
         --gear_;
         shiftLeft_ = shiftTime;
     }
@@ -187,7 +199,8 @@ void VehicleController::FixedUpdate() {
     if (gearRatios.empty()) gear_ = -1;
     float ratio = gear_ > 0 ? gearRatios[static_cast<size_t>(gear_ - 1)] : reverseRatio;
     rpm_ = std::max(idleRpm, std::abs(DrivenWheelRpm()) * ratio * finalDrive);
-    Shift(dt);
+    // The box shifts on road speed, so spinning wheels neither shift it up nor make it hunt.
+    Shift(dt, std::abs(v) / DrivenWheelRadius() * 60 / (2 * Mathf::PI) * ratio * finalDrive);
     ratio = gear_ > 0 ? gearRatios[static_cast<size_t>(gear_ - 1)] : reverseRatio;
 
     float crank = shiftLeft_ > 0 || rpm_ >= maxRpm ? 0.0f : torqueCurve.Evaluate(rpm_) * std::abs(throttle);

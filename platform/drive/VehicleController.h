@@ -94,9 +94,10 @@ public:
 
 private:
     void RunHooks();
-    void Shift(float dt);
+    void Shift(float dt, float roadRpm); // roadRpm: engine speed (rpm) the road speed gives in this gear
     void ApplyAntiRoll(bool front, float stiffness);
     float DrivenWheelRpm() const;   // (rpm) mean of the driven wheels, signed
+    float DrivenWheelRadius() const; // (m) mean of the driven wheels
     bool IsFront(const Wheel& w) const;
     bool IsLeft(const Wheel& w) const;
 
