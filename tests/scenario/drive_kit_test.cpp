@@ -162,3 +162,40 @@ TEST_F(DriveKitTest, FlipcarInTheAirWaitsUntilTheCarHasSettled) {
     EXPECT_LT(settled.y, 0.2);
     EXPECT_LT(std::abs(settled.kmh), 1);
 }
+
+TEST_F(DriveKitTest, HatchbackIsTheGaragesLastCarAndDrivesIntoTheFirstLevel) {
+    auto click = [](int frame, const char* path) { return json{{"frame", frame}, {"click", path}}; };
+    // From the first car, "previous" wraps round to the last one.
+    std::vector<json> script = {click(10, "Canvas/ControlHelp/Done"), click(20, "Canvas/Main/PrevCar"),
+                                click(250, "Canvas/Main/Play"), click(270, "Canvas/LevelsMenu/Packs/Pack1"),
+                                click(290, "Canvas/LevelList/Scroll/Levels/Level1"), Axis(600, "Vertical", 1)};
+    json garage = Play("--headless", script, 240);
+    const json* shown = Object(garage, "Hatchback");
+    ASSERT_NE(shown, nullptr) << "the selector shows the hatchback";
+    EXPECT_EQ((*shown)["tag"], "Player");
+    EXPECT_EQ((*Object(garage, "GameManager"))["fields"]["GameManager"]["player"]["ref"], "Hatchback");
+
+    json level = Play("--headless", script, 900);
+    EXPECT_EQ(level["scene"]["name"], "pack1");
+    const json* car = Object(level, "Hatchback");
+    ASSERT_NE(car, nullptr) << "carried into the level";
+    EXPECT_EQ((*Object(level, "GameManager"))["fields"]["GameManager"]["player"]["ref"], "Hatchback");
+    std::printf("5 s of throttle in level 1: %.1f km/h, %.1f m from the start\n", (*car)["vehicle"]["kmh"].get<double>(),
+                (*car)["position"][2].get<double>());
+    EXPECT_GT((*car)["vehicle"]["kmh"].get<double>(), 40) << "the virtual pedal drives it";
+    std::vector<std::string> screens = level["screens"];
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "carinput"), screens.end()) << level["screens"];
+}
+
+TEST_F(DriveKitTest, ParkedInTheDriveSceneItStaysPutWhileThePlayerDrives) {
+    std::ifstream f(std::string(TW_SOURCE_DIR) + "/assets/scenes/drive.json");
+    std::string scene = Write("drive.json", json::parse(f).dump());
+    json d = Play("--headless --scene '" + scene + "'", {Axis(0, "Vertical", 1)}, 300);
+    const json* parked = Object(d, "Hatchback");
+    const json* player = Object(d, "PlayerCar");
+    ASSERT_TRUE(parked && player);
+    EXPECT_GT((*player)["position"][2].get<double>(), 20) << "the player drove off";
+    EXPECT_NEAR((*parked)["position"][0].get<double>(), 5, 0.05) << "the parked car's pedals are not the player's";
+    EXPECT_NEAR((*parked)["position"][2].get<double>(), 0, 0.05);
+    EXPECT_LT(std::abs((*parked)["vehicle"]["kmh"].get<double>()), 0.5);
+}
