@@ -106,16 +106,19 @@ void VehicleController::OnSceneLoaded(const Scene& scene) {
     if (gameObject()->scene() != &scene) RunHooks();
 }
 
-bool VehicleController::IsFront(const Wheel& w) const {
-    float z = transform()->InverseTransformPoint(w.collider->transform()->position()).z;
-    float mean = 0;
+float VehicleController::LocalZ(const Wheel& w) const {
+    return transform()->InverseTransformPoint(w.collider->transform()->position()).z;
+}
+
+float VehicleController::AxleLine() const {
+    float sum = 0;
     int n = 0;
-    for (const Wheel& o : wheels) {
-        if (!o.collider) continue;
-        mean += transform()->InverseTransformPoint(o.collider->transform()->position()).z;
+    for (const Wheel& w : wheels) {
+        if (!w.collider) continue;
+        sum += LocalZ(w);
         ++n;
     }
-    return z > mean / static_cast<float>(std::max(n, 1));
+    return n ? sum / static_cast<float>(n) : 0.0f;
 }
 
 bool VehicleController::IsLeft(const Wheel& w) const {
@@ -160,10 +163,10 @@ void VehicleController::Shift(float dt, float roadRpm) {
     }
 }
 
-void VehicleController::ApplyAntiRoll(bool front, float stiffness) {
+void VehicleController::ApplyAntiRoll(bool front, float stiffness, float axleLine) {
     WheelCollider *left = nullptr, *right = nullptr;
     for (const Wheel& w : wheels) {
-        if (!w.collider || IsFront(w) != front) continue;
+        if (!w.collider || (LocalZ(w) > axleLine) != front) continue;
         (IsLeft(w) ? left : right) = w.collider.get();
     }
     if (!left || !right || !std::isfinite(stiffness)) return;
@@ -205,10 +208,11 @@ void VehicleController::FixedUpdate() {
 
     float crank = shiftLeft_ > 0 || rpm_ >= maxRpm ? 0.0f : torqueCurve.Evaluate(rpm_) * std::abs(throttle);
     float atWheels = crank * ratio * finalDrive * drivetrainEfficiency * (gear_ < 0 ? -1.0f : 1.0f);
+    float axleLine = AxleLine();
     int frontDriven = 0, rearDriven = 0, front = 0, rear = 0;
     for (const Wheel& w : wheels) {
         if (!w.collider) continue;
-        bool f = IsFront(w);
+        bool f = LocalZ(w) > axleLine;
         (f ? front : rear) += 1;
         if (w.drive) (f ? frontDriven : rearDriven) += 1;
     }
@@ -216,7 +220,7 @@ void VehicleController::FixedUpdate() {
     float balance = std::clamp(brakeBalance, 0.0f, 1.0f);
     for (Wheel& w : wheels) {
         if (!w.collider) continue;
-        bool f = IsFront(w);
+        bool f = LocalZ(w) > axleLine;
         // Open differential: the wheels of an axle take equal torque whatever their speeds.
         float axle = f ? share / std::max(frontDriven, 1) : (1 - share) / std::max(rearDriven, 1);
         w.collider->motorTorque = w.drive ? atWheels * axle : 0.0f;
@@ -225,8 +229,8 @@ void VehicleController::FixedUpdate() {
         w.collider->brakeTorque = std::max(0.0f, b);
     }
 
-    ApplyAntiRoll(true, antiRollFront);
-    ApplyAntiRoll(false, antiRollRear);
+    ApplyAntiRoll(true, antiRollFront, axleLine);
+    ApplyAntiRoll(false, antiRollRear, axleLine);
     Vector3 vel = rb->velocity();
     rb->AddForce(transform()->up() * (-downforce * v * v));
     rb->AddForce(vel * (-airDrag * vel.magnitude()));

@@ -95,10 +95,11 @@ public:
 private:
     void RunHooks();
     void Shift(float dt, float roadRpm); // roadRpm: engine speed (rpm) the road speed gives in this gear
-    void ApplyAntiRoll(bool front, float stiffness);
+    void ApplyAntiRoll(bool front, float stiffness, float axleLine);
     float DrivenWheelRpm() const;   // (rpm) mean of the driven wheels, signed
     float DrivenWheelRadius() const; // (m) mean of the driven wheels
-    bool IsFront(const Wheel& w) const;
+    float LocalZ(const Wheel& w) const; // (m) of its collider, along the car
+    float AxleLine() const;             // (m) local z between the axles: wheels ahead of it are front
     bool IsLeft(const Wheel& w) const;
 
     Ref<Rigidbody> body_;

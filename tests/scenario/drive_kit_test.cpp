@@ -198,4 +198,8 @@ TEST_F(DriveKitTest, ParkedInTheDriveSceneItStaysPutWhileThePlayerDrives) {
     EXPECT_NEAR((*parked)["position"][0].get<double>(), 5, 0.05) << "the parked car's pedals are not the player's";
     EXPECT_NEAR((*parked)["position"][2].get<double>(), 0, 0.05);
     EXPECT_LT(std::abs((*parked)["vehicle"]["kmh"].get<double>()), 0.5);
+    const json* readout = Object(d, "Canvas/carinput/Speed");
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ((*readout)["fields"]["Text"]["text"], std::to_string(static_cast<int>((*player)["vehicle"]["speed"].get<double>())) + " kmh")
+        << "the readout is the player's, not the parked car's";
 }
