@@ -1,5 +1,6 @@
 // The garage's hatchback on the driving kit, driven by scripts through the real program on a flat
-// 5 km strip: the road-test figures it is tuned to, the speed readout and the upright reset.
+// 5 km strip (one plane, whose triangles rays meet exactly): the road-test figures it is tuned to,
+// the speed readout and the upright reset.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -117,16 +118,16 @@ TEST_F(DriveKitTest, HatchbackTopSpeedIsBetween180And200) {
 }
 
 TEST_F(DriveKitTest, HatchbackCornersSteadilyAtAboutPointEightFiveG) {
-    // Up to about 55 km/h, then full lock with the pedal partly held until the circle settles.
-    std::vector<json> script = {Axis(0, "Vertical", 1), Axis(4 * Fps, "Vertical", 0.6), Axis(4 * Fps, "Horizontal", 1)};
-    CarState early = Drive(script, 16 * Fps);
+    // Up to about 55 km/h, then full lock with the pedal held until the circle settles.
+    std::vector<json> script = {Axis(0, "Vertical", 1), Axis(4 * Fps, "Horizontal", 1)};
+    CarState early = Drive(script, 12 * Fps);
     CarState late = Drive(script, 20 * Fps);
     double g = late.speed * std::abs(late.yawRate) / G, gEarly = early.speed * std::abs(early.yawRate) / G;
-    std::printf("steady circle: %.3f g at %.1f km/h (%.3f g 4 s before), leaning %.1f deg\n", g, late.speed * 3.6, gEarly,
+    std::printf("steady circle: %.3f g at %.1f km/h (%.3f g 8 s before), leaning %.1f deg\n", g, late.speed * 3.6, gEarly,
                 late.tilt);
     EXPECT_GE(g, 0.8);
     EXPECT_LE(g, 0.9);
-    EXPECT_NEAR(g, gEarly, 0.03) << "steady";
+    EXPECT_NEAR(g, gEarly, 0.02) << "steady";
     EXPECT_LT(late.tilt, 6) << "on all four wheels";
     EXPECT_LT(late.y, 0.2);
 }
