@@ -147,6 +147,12 @@ float VehicleController::DrivenWheelRadius() const {
     return n && sum > 0 ? sum / static_cast<float>(n) : 1.0f;
 }
 
+float VehicleController::Ratio() const {
+    if (gear_ < 1) return reverseRatio;
+    // Without forward gears (an error told at start) forward throttle drives nothing.
+    return static_cast<size_t>(gear_) <= gearRatios.size() ? gearRatios[static_cast<size_t>(gear_ - 1)] : 0.0f;
+}
+
 void VehicleController::Shift(float dt, float roadRpm) {
     if (shiftLeft_ > 0) {
         shiftLeft_ = std::max(0.0f, shiftLeft_ - dt);
@@ -157,8 +163,8 @@ void VehicleController::Shift(float dt, float roadRpm) {
     if (roadRpm > shiftUpRpm && gear_ < top) {
         ++gear_;
         shiftLeft_ = shiftTime;
-    } else if (roadRpm < shiftDownRpm && gear_ > 1) {
-        --gear_;
+    } else if ((roadRpm < shiftDownRpm || gear_ > top) && gear_ > 1) {
+        gear_ = std::min(gear_ - 1, std::max(top, 1));
         shiftLeft_ = shiftTime;
     }
 }
@@ -199,12 +205,11 @@ void VehicleController::FixedUpdate() {
         gear_ = -1;
         shiftLeft_ = 0;
     }
-    if (gearRatios.empty()) gear_ = -1;
-    float ratio = gear_ > 0 ? gearRatios[static_cast<size_t>(gear_ - 1)] : reverseRatio;
+    float ratio = Ratio();
     rpm_ = std::max(idleRpm, std::abs(DrivenWheelRpm()) * ratio * finalDrive);
     // The box shifts on road speed, so spinning wheels neither shift it up nor make it hunt.
     Shift(dt, std::abs(v) / DrivenWheelRadius() * 60 / (2 * Mathf::PI) * ratio * finalDrive);
-    ratio = gear_ > 0 ? gearRatios[static_cast<size_t>(gear_ - 1)] : reverseRatio;
+    ratio = Ratio();
 
     float crank = shiftLeft_ > 0 || rpm_ >= maxRpm ? 0.0f : torqueCurve.Evaluate(rpm_) * std::abs(throttle);
     float atWheels = crank * ratio * finalDrive * drivetrainEfficiency * (gear_ < 0 ? -1.0f : 1.0f);

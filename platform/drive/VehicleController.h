@@ -94,6 +94,7 @@ public:
 
 private:
     void RunHooks();
+    float Ratio() const; // of the gear engaged; 0 for a forward gear the box does not have
     void Shift(float dt, float roadRpm); // roadRpm: engine speed (rpm) the road speed gives in this gear
     void ApplyAntiRoll(bool front, float stiffness, float axleLine);
     float DrivenWheelRpm() const;   // (rpm) mean of the driven wheels, signed

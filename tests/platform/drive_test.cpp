@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/log/Log.h"
 #include "tests/support/KitCar.h"
 #include "tests/support/TestFolder.h"
 
@@ -324,4 +325,19 @@ TEST_F(DriveKitTest, HooksRunOnCreationAndForACarCarriedAcrossALoad) {
     ASSERT_EQ(Engine::Get().activeScene().name(), "level");
     EXPECT_EQ(seen, (std::vector<std::string>{"Car", "Parked", "Carried"}))
         << "the new scene's car on creation, the carried one again after the load";
+}
+
+TEST_F(DriveKitTest, WithoutForwardGearsForwardThrottleDrivesNothingAndTheCarSaysWhy) {
+    VehicleController* car = Car({0, 50, 0}, 'F', false);
+    car->gearRatios.clear();
+    Log::SetQuiet(true);
+    Log::StartCapture();
+    car->SetInput(0, 1, 0, 0);
+    Frames(1);
+    std::string logged = Log::StopCapture();
+    EXPECT_NE(logged.find("VehicleController on \"Car\": gearRatios is empty"), std::string::npos) << logged;
+    EXPECT_EQ(W(*car, 0).motorTorque, 0) << "not driven backwards either";
+    car->SetInput(0, -1, 0, 0);
+    Frames(1);
+    EXPECT_LT(W(*car, 0).motorTorque, 0) << "reverse still works";
 }
