@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -35,6 +36,7 @@ void VehicleController::Reflect(FieldList<VehicleController>& f) {
     f.Field("wheels", &VehicleController::wheels)
         .Field("com", &VehicleController::com)
         .Field("cameraTarget", &VehicleController::cameraTarget)
+        .Field("engineSound", &VehicleController::engineSound)
         .Field("maxSteerAngle", &VehicleController::maxSteerAngle)
         .Field("steerFadeSpeed", &VehicleController::steerFadeSpeed)
         .Field("torqueCurve", &VehicleController::torqueCurve)
@@ -59,6 +61,12 @@ void VehicleController::Reflect(FieldList<VehicleController>& f) {
 
 AnimationCurve VehicleController::DefaultTorqueCurve() {
     return AnimationCurve({{800, 105}, {2500, 135}, {4000, 150}, {5500, 140}, {6500, 115}});
+}
+
+float VehicleController::EnginePitch(float rpm, float idle, float max) {
+    float span = max - idle;
+    float t = span > 0 && std::isfinite(rpm) ? std::clamp((rpm - idle) / span, 0.0f, 1.0f) : 0.0f;
+    return 0.5f + 1.5f * t;
 }
 
 void VehicleController::AddCreatedHook(CreatedHook hook) { Hooks().push_back(std::move(hook)); }
@@ -242,6 +250,7 @@ void VehicleController::FixedUpdate() {
 }
 
 void VehicleController::Update() {
+    if (AudioSource* sound = engineSound.get()) sound->setPitch(EnginePitch(rpm_, idleRpm, maxRpm));
     Transform& t = *transform();
     for (Wheel& w : wheels) {
         if (!w.collider || !w.visual) continue;

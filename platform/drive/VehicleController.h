@@ -9,6 +9,7 @@
 
 namespace tw {
 
+class AudioSource;
 class Rigidbody;
 class Scene;
 
@@ -37,6 +38,7 @@ public:
     std::vector<Wheel> wheels;
     Ref<Transform> com;                      // optional centre-of-mass marker, a child of the car
     Ref<Transform> cameraTarget;             // what the cameras follow; the car itself when unset
+    Ref<AudioSource> engineSound;            // optional looping engine sound, pitched by the rpm
     float maxSteerAngle = 35;                // (deg) at a standstill, positive turns toward +X
     float steerFadeSpeed = 20;               // (m/s) the steering lock halves at this speed
     AnimationCurve torqueCurve = DefaultTorqueCurve(); // (N·m) at the crank over engine speed (rpm)
@@ -84,6 +86,8 @@ public:
 
     // (N·m) crank torque of a fresh controller: a 1.4 litre petrol engine, ~80 kW near 5,500 rpm.
     static AnimationCurve DefaultTorqueCurve();
+    // Engine sound pitch: 0.5 at idle rising to 2 at the limiter.
+    static float EnginePitch(float rpm, float idleRpm, float maxRpm);
 
     void Awake() override;
     void Start() override;

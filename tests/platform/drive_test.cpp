@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/log/Log.h"
 #include "tests/support/KitCar.h"
 #include "tests/support/TestFolder.h"
@@ -340,4 +341,18 @@ TEST_F(DriveKitTest, WithoutForwardGearsForwardThrottleDrivesNothingAndTheCarSay
     car->SetInput(0, -1, 0, 0);
     Frames(1);
     EXPECT_LT(W(*car, 0).motorTorque, 0) << "reverse still works";
+}
+
+TEST_F(DriveKitTest, EngineSoundRisesFromHalfPitchAtIdleToDoubleAtTheLimiter) {
+    struct Case {
+        float rpm, pitch;
+    };
+    std::vector<Case> cases = {{900, 0.5f}, {500, 0.5f}, {3800, 1.25f}, {6700, 2}, {9000, 2}, {NAN, 0.5f}};
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(VehicleController::EnginePitch(c.rpm, 900, 6700), c.pitch) << c.rpm;
+    EXPECT_EQ(VehicleController::EnginePitch(3000, 900, 900), 0.5f) << "no span, no rise";
+
+    VehicleController* car = Car({0, 50, 0}, 'F', false);
+    car->engineSound = car->gameObject()->AddComponent<AudioSource>();
+    Frames(1);
+    EXPECT_FLOAT_EQ(car->engineSound->pitch(), 0.5f) << "idling";
 }
