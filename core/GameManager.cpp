@@ -141,7 +141,11 @@ void GameManager::Start() {
         }
     }
     player = carried ? carried : GameObject::FindWithTag("Player");
-    if (player) MoveToStart(*player);
+    if (!player) return;
+    MoveToStart(*player);
+    // Until now no player was set, so every car took the vehicle actions (the level's own car
+    // too, which has just gone): the one chosen takes them back, as after SetPlayer.
+    PlayerChanged.Invoke(player.get());
 }
 
 void GameManager::Update() { NavigationManager::HandleBackKey(starter); }

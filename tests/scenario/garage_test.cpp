@@ -122,6 +122,9 @@ TEST_F(GarageTest, ChosenPaintedCarWithBoughtWheelsDrivesIntoLevelOneAndIsKeptFo
     EXPECT_EQ((*body)["fields"]["MeshRenderer"]["materials"][0]["color"], json({0.85, 0.12, 0.1, 1})) << "painted red";
     std::vector<std::string> screens = d["screens"];
     EXPECT_NE(std::find(screens.begin(), screens.end(), "carinput"), screens.end()) << d["screens"];
+    const json* readout = Object(d, "Canvas/carinput/Speed");
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ((*readout)["fields"]["Text"]["text"], "0 kmh") << "the carried car's readout, not the level car's";
 
     // Back in the garage with the same data: the purchases hold and the help guide is not shown again.
     json again = Play("--headless",
