@@ -8,6 +8,7 @@
 #include <enet/enet.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 
 namespace tw::net {
@@ -163,7 +164,8 @@ NetworkBehaviour* NetSession::Adopt(uint32_t netId, uint32_t owner, bool local) 
     e.behaviour = b;
     e.owner = owner;
     e.tokens = limits.updateBurst;
-    e.tokenTime = e.nextState = Now();
+    e.tokenTime = Now();
+    e.nextState = Time::unscaledTimeAsDouble();
     objects_[netId] = e;
     if (local) b->OnStartLocalPlayer();
     return b;
@@ -370,7 +372,9 @@ void NetSession::SendSpawn(ENetPeer* to, uint32_t netId, NetworkBehaviour& b, bo
 
 void NetSession::Flush() {
     if (!host_ || !connected()) return;
-    double now = Now();
+    // States follow the game's own clock, so a run faster than real time still sends them
+    // as often per simulated second.
+    double now = Time::unscaledTimeAsDouble();
     for (auto& [netId, e] : objects_) {
         NetworkBehaviour* b = e.behaviour.get();
         if (!b || e.owner != kSelf) continue;

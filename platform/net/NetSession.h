@@ -74,7 +74,7 @@ public:
 
     Limits limits;
     SpawnFn spawn;
-    std::function<double()> clock; // (s) monotonic; wall time unless a test sets it
+    std::function<double()> clock; // (s) monotonic, for the rate limit and strikes; wall time unless a test sets it
 
 private:
     friend class NetworkBehaviour;
@@ -83,7 +83,7 @@ private:
         uint32_t owner = 0;   // the peer whose messages may write it; kSelf for our own
         double tokens = 0;    // rate limit bucket
         double tokenTime = 0; // (s)
-        double nextState = 0; // (s) when our own object sends its next state
+        double nextState = 0; // (s) unscaled game time when our own object sends its next state
     };
     struct Peer {
         uint32_t id = 0;
