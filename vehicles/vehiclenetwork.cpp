@@ -25,17 +25,6 @@ float Axis(const std::string& name) {
     float v = Input::GetAxis(name);
     return std::isfinite(v) ? v : 0;
 }
-
-bool ReadVector(WireReader& r, Vector3& v, float limit) {
-    if (!r.Float(v.x) || !r.Float(v.y) || !r.Float(v.z)) return false;
-    if (std::abs(v.x) > limit || std::abs(v.y) > limit || std::abs(v.z) > limit) return r.Fail(Refusal::OutOfRange);
-    return true;
-}
-void WriteVector(WireWriter& w, const Vector3& v) {
-    w.Float(v.x);
-    w.Float(v.y);
-    w.Float(v.z);
-}
 } // namespace
 
 void vehiclenetwork::Reflect(FieldList<vehiclenetwork>& f) {
@@ -91,60 +80,20 @@ void vehiclenetwork::OnChangeThrottle(float v) {
 }
 
 bool vehiclenetwork::OnSerialize(WireWriter& w, bool initialState) {
-    if (initialState) {
-        w.Float(steerInput);
-        w.Float(throttleInput);
-        return true;
-    }
-    uint32_t bits = syncVarDirtyBits() & (SteerBit | ThrottleBit);
-    w.Packed(bits);
-    if (bits & SteerBit) w.Float(steerInput);
-    if (bits & ThrottleBit) w.Float(throttleInput);
-    return bits != 0;
+    return vehiclewire::WriteInputs(w, initialState, {syncVarDirtyBits(), steerInput, throttleInput});
 }
 
 bool vehiclenetwork::OnDeserialize(WireReader& r, bool initialState) {
-    uint32_t bits = SteerBit | ThrottleBit;
-    if (!initialState && !r.DirtyBits(bits, SteerBit | ThrottleBit)) return false;
-    float steer = steerInput, throttle = throttleInput;
-    if ((bits & SteerBit) && !r.Float(steer)) return false;
-    if ((bits & ThrottleBit) && !r.Float(throttle)) return false;
-    if (!r.End()) return false;
-    // A peer's inputs are only ever −1..1; anything wider is clamped, not trusted.
+    vehiclewire::Inputs in;
+    if (!vehiclewire::ReadInputs(r, initialState, in)) return false;
     if (initialState) {
-        steerInput = Clamp1(steer);
-        throttleInput = Clamp1(throttle);
+        steerInput = in.steer;
+        throttleInput = in.throttle;
         return true;
     }
-    if (bits & SteerBit) OnChangeSteer(Clamp1(steer));
-    if (bits & ThrottleBit) OnChangeThrottle(Clamp1(throttle));
+    if (in.bits & SteerBit) OnChangeSteer(in.steer);
+    if (in.bits & ThrottleBit) OnChangeThrottle(in.throttle);
     return true;
-}
-
-void vehiclenetwork::WritePose(WireWriter& w, const Pose& p) {
-    w.U8(PoseVersion);
-    WriteVector(w, p.position);
-    w.Float(p.rotation.x);
-    w.Float(p.rotation.y);
-    w.Float(p.rotation.z);
-    w.Float(p.rotation.w);
-    WriteVector(w, p.velocity);
-    WriteVector(w, p.angularVelocity);
-}
-
-bool vehiclenetwork::ReadPose(WireReader& r, Pose& p) {
-    uint8_t version = 0;
-    if (!r.U8(version)) return false;
-    if (version != PoseVersion) return r.Fail(Refusal::BadVersion);
-    Quaternion q;
-    if (!ReadVector(r, p.position, MaxCoordinate)) return false;
-    if (!r.Float(q.x) || !r.Float(q.y) || !r.Float(q.z) || !r.Float(q.w)) return false;
-    // A rotation sent as a unit quaternion arrives within rounding of one; anything else is no rotation.
-    float norm = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!(norm > 0.9f && norm < 1.1f)) return r.Fail(Refusal::OutOfRange);
-    p.rotation = Quaternion(q.x / norm, q.y / norm, q.z / norm, q.w / norm);
-    if (!ReadVector(r, p.velocity, MaxSpeed) || !ReadVector(r, p.angularVelocity, MaxSpin)) return false;
-    return r.End();
 }
 
 void vehiclenetwork::OnSerializeState(WireWriter& w) {
@@ -154,12 +103,12 @@ void vehiclenetwork::OnSerializeState(WireWriter& w) {
     } else {
         p = {transform()->position(), transform()->rotation(), {}, {}};
     }
-    WritePose(w, p);
+    vehiclewire::WritePose(w, p);
 }
 
 bool vehiclenetwork::OnDeserializeState(WireReader& r) {
     Pose p;
-    if (!ReadPose(r, p)) return false;
+    if (!vehiclewire::ReadPose(r, p)) return false;
     pose_ = p;
     hasPose_ = true;
     poseTime_ = Time::timeAsDouble();

@@ -3,10 +3,9 @@
 
 #include "platform/drive/VehicleController.h"
 #include "platform/engine/Reflection.h"
-#include "platform/math/Quaternion.h"
-#include "platform/math/Vector.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "vehicles/VehicleMobileInput.h"
+#include "vehicles/VehicleWire.h"
 
 // A kit car for multi-player play: the owner drives it from the platform's own axes and
 // shares steering and throttle; every other peer applies them to its copy of the car, and
@@ -17,9 +16,9 @@ public:
 
     static void Reflect(tw::FieldList<vehiclenetwork>& f);
 
-    static constexpr uint32_t SteerBit = 1;    // dirty bit of steerInput
-    static constexpr uint32_t ThrottleBit = 2; // dirty bit of throttleInput
-    static constexpr uint8_t PoseVersion = 1;  // first byte of a pose message
+    static constexpr uint32_t SteerBit = vehiclewire::SteerBit;       // dirty bit of steerInput
+    static constexpr uint32_t ThrottleBit = vehiclewire::ThrottleBit; // dirty bit of throttleInput
+    using Pose = vehiclewire::Pose; // what the owner sends besides the inputs
 
     // Tunables.
     tw::Ref<tw::VehicleController> target;   // the car; taken from this object when enabled if unset
@@ -42,18 +41,6 @@ public:
     float steerInput = 0;     // −1..1, synchronised (SteerBit)
     float throttleInput = 0;  // −1..1, synchronised (ThrottleBit), negative reverses
 
-    // What the owner sends besides the inputs.
-    struct Pose {
-        tw::Vector3 position;        // (m) world
-        tw::Quaternion rotation;     // unit
-        tw::Vector3 velocity;        // (m/s) world
-        tw::Vector3 angularVelocity; // (rad/s) world
-    };
-    // Largest values a pose may hold; beyond them it is refused.
-    static constexpr float MaxCoordinate = 100000; // (m)
-    static constexpr float MaxSpeed = 500;         // (m/s) per axis
-    static constexpr float MaxSpin = 200;          // (rad/s) per axis
-
     struct Pedals {
         float throttle = 0; // −1..1
         float brake = 0;    // 0..1
@@ -72,9 +59,6 @@ public:
     void OnSerializeState(tw::net::WireWriter& w) override;
     bool OnDeserializeState(tw::net::WireReader& r) override;
     void OnStartLocalPlayer() override;
-
-    static void WritePose(tw::net::WireWriter& w, const Pose& p);
-    static bool ReadPose(tw::net::WireReader& r, Pose& p);
 
     void OnEnable() override;
     void Start() override;

@@ -165,10 +165,10 @@ TEST_F(VehicleNetworkTest, ReceivedInputsAreRefusedWhenNotNumbersAndClampedWhenT
 }
 
 TEST_F(VehicleNetworkTest, APoseIsAVersionByteAndThirteenFloatsAndIsRefusedWhenOutOfBounds) {
-    vehiclenetwork::Pose p{{1, 2, 3}, Quaternion::Euler(0, 90, 0), {4, 5, 6}, {0, 1, 0}};
+    vehiclewire::Pose p{{1, 2, 3}, Quaternion::Euler(0, 90, 0), {4, 5, 6}, {0, 1, 0}};
     Bytes good;
     WireWriter w(good);
-    vehiclenetwork::WritePose(w, p);
+    vehiclewire::WritePose(w, p);
     Quaternion q = p.rotation;
     EXPECT_EQ(good, Cat({{1}, F(1), F(2), F(3), F(q.x), F(q.y), F(q.z), F(q.w), F(4), F(5), F(6), F(0), F(1), F(0)}));
     EXPECT_EQ(good.size(), 53u);
@@ -198,9 +198,9 @@ TEST_F(VehicleNetworkTest, APoseIsAVersionByteAndThirteenFloatsAndIsRefusedWhenO
         {"a byte over", Cat({good, {0}}), Refusal::TrailingBytes},
     };
     for (const Case& c : cases) {
-        vehiclenetwork::Pose out;
+        vehiclewire::Pose out;
         WireReader r(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(vehiclenetwork::ReadPose(r, out), c.refusal == Refusal::None) << c.what;
+        EXPECT_EQ(vehiclewire::ReadPose(r, out), c.refusal == Refusal::None) << c.what;
         EXPECT_EQ(r.error(), c.refusal) << c.what;
     }
 }
