@@ -129,6 +129,8 @@ void NetSession::Close() {
 
 uint16_t NetSession::port() const { return host_ ? host_->address.port : 0; }
 
+uint64_t NetSession::wireBytesSent() const { return host_ ? host_->totalSentData : 0; }
+
 size_t NetSession::peerCount() const {
     return std::count_if(peers_.begin(), peers_.end(), [](const Peer& p) { return !p.gone; });
 }

@@ -67,6 +67,8 @@ public:
     std::vector<uint32_t> peerIds() const;
     NetworkBehaviour* Find(uint32_t netId) const;
     const Counters& counters() const { return counters_; }
+    // (bytes) what ENet put on the wire, its own headers, acknowledgements and pings included.
+    uint64_t wireBytesSent() const;
 
     // A message from `from` as it came off the wire: checked and applied, or refused and
     // counted. Returns the refusal (None when applied or dropped by the rate limit).
