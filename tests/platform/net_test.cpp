@@ -14,10 +14,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
 #include "platform/net/NetSession.h"
+#include "tests/support/WireBytes.h"
 
 using namespace tw;
 using namespace tw::net;
-using Bytes = std::vector<uint8_t>;
+using namespace wirebytes;
 
 namespace {
 // One synchronised float (bit 1, -10..10) with a change hook, and a state stream.
@@ -69,31 +70,7 @@ public:
 TW_COMPONENT(Beacon, NetworkBehaviour)
 
 namespace {
-Bytes Packed(uint32_t v) {
-    Bytes out;
-    WireWriter(out).Packed(v);
-    return out;
-}
-
-Bytes FloatBytes(float f) {
-    Bytes out;
-    WireWriter(out).Float(f);
-    return out;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Message(Kind kind, uint32_t netId, const Bytes& body) {
-    Bytes out;
-    EncodeFrame(out, kind, netId, body.data(), body.size());
-    return out;
-}
-
-Bytes LevelUpdate(uint32_t netId, float v) { return Message(Kind::Update, netId, Cat({{1}, FloatBytes(v)})); }
+Bytes LevelUpdate(uint32_t netId, float v) { return Message(Kind::Update, netId, Cat({{1}, F(v)})); }
 
 // A client that speaks raw ENet, to send what a well-behaved session never would.
 class RawClient {
@@ -215,8 +192,8 @@ TEST(WireTest, MalformedPackedIntegersAndFloatsAreRefused) {
         {"longer than needed", {0x81, 0x00}, false, Refusal::BadPacked},
         {"cut off", {0x80, 0x80}, false, Refusal::Truncated},
         {"nothing", {}, false, Refusal::Truncated},
-        {"NaN", FloatBytes(std::numeric_limits<float>::quiet_NaN()), true, Refusal::NonFinite},
-        {"infinity", FloatBytes(-std::numeric_limits<float>::infinity()), true, Refusal::NonFinite},
+        {"NaN", F(std::numeric_limits<float>::quiet_NaN()), true, Refusal::NonFinite},
+        {"infinity", F(-std::numeric_limits<float>::infinity()), true, Refusal::NonFinite},
         {"three bytes of a float", {0, 0, 0x80}, true, Refusal::Truncated},
     };
     for (const Case& c : cases) {
@@ -334,14 +311,14 @@ TEST_F(NetTest, TheHostRefusesAndCountsEveryMalformedOrForeignMessage) {
         {"id as six bytes", {kProtocolVersion, 3, 0x06, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02}, Refusal::BadPacked},
         {"dirty bits past 32", Message(Kind::Update, 2, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F}), Refusal::BadPacked},
         {"unknown kind", {kProtocolVersion, 7, 0x01, 0x02}, Refusal::UnknownKind},
-        {"dirty bits that name nothing", Message(Kind::Update, 2, Cat({{3}, FloatBytes(1), FloatBytes(1)})),
+        {"dirty bits that name nothing", Message(Kind::Update, 2, Cat({{3}, F(1), F(1)})),
          Refusal::UnknownField},
-        {"trailing bytes", Message(Kind::Update, 2, Cat({{1}, FloatBytes(1), {0}})), Refusal::TrailingBytes},
+        {"trailing bytes", Message(Kind::Update, 2, Cat({{1}, F(1), {0}})), Refusal::TrailingBytes},
         {"NaN", LevelUpdate(2, std::numeric_limits<float>::quiet_NaN()), Refusal::NonFinite},
         {"out of range", LevelUpdate(2, 11), Refusal::OutOfRange},
         {"no such object", LevelUpdate(99, 1), Refusal::UnknownObject},
         {"the host's object", LevelUpdate(1, 1), Refusal::NotOwner},
-        {"a spawn from a client", Message(Kind::Spawn, 5, Cat({{0}, FloatBytes(0)})), Refusal::NotOwner},
+        {"a spawn from a client", Message(Kind::Spawn, 5, Cat({{0}, F(0)})), Refusal::NotOwner},
         {"a despawn from a client", Message(Kind::Despawn, 1, {}), Refusal::NotOwner},
     };
     for (const Case& c : cases) {
@@ -406,9 +383,9 @@ TEST_F(NetTest, AClientRefusesWritesToItsOwnObjectAndSpawnsItAlreadyHas) {
         Refusal expected;
     } cases[] = {
         {"a write to the client's own object", LevelUpdate(2, 5), Refusal::NotOwner},
-        {"a spawn of an id it has", Message(Kind::Spawn, 1, Cat({{0}, FloatBytes(0)})), Refusal::Duplicate},
-        {"a spawn with unknown flags", Message(Kind::Spawn, 8, Cat({{6}, FloatBytes(0)})), Refusal::UnknownField},
-        {"a spawn with a bad initial state", Message(Kind::Spawn, 8, Cat({{0}, FloatBytes(20)})), Refusal::OutOfRange},
+        {"a spawn of an id it has", Message(Kind::Spawn, 1, Cat({{0}, F(0)})), Refusal::Duplicate},
+        {"a spawn with unknown flags", Message(Kind::Spawn, 8, Cat({{6}, F(0)})), Refusal::UnknownField},
+        {"a spawn with a bad initial state", Message(Kind::Spawn, 8, Cat({{0}, F(20)})), Refusal::OutOfRange},
         {"a despawn of its own object", Message(Kind::Despawn, 2, {}), Refusal::NotOwner},
     };
     for (const Case& c : cases) EXPECT_EQ(client.Receive(hostPeer, c.bytes.data(), c.bytes.size()), c.expected) << c.what;
@@ -426,8 +403,8 @@ TEST_F(NetTest, TheDecoderSurvivesAMillionMutatedMessages) {
     host.limits.updatesPerSecond = 1e12;
     auto raw = JoinRaw(host, 2);
     uint32_t peer = host.peerIds().at(0);
-    std::vector<Bytes> seeds = {LevelUpdate(2, 3), Message(Kind::Update, 2, {0}), Message(Kind::State, 2, FloatBytes(1)),
-                                Message(Kind::Spawn, 3, Cat({{1}, FloatBytes(0)})), Message(Kind::Despawn, 2, {})};
+    std::vector<Bytes> seeds = {LevelUpdate(2, 3), Message(Kind::Update, 2, {0}), Message(Kind::State, 2, F(1)),
+                                Message(Kind::Spawn, 3, Cat({{1}, F(0)})), Message(Kind::Despawn, 2, {})};
     std::mt19937 rng(1234);
     Bytes m;
     for (int i = 0; i < 1000000; ++i) {

@@ -15,26 +15,16 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "tests/support/WireBytes.h"
 #include "vehicles/vehiclenetwork.h"
 
 using namespace tw;
 using namespace tw::net;
-using Bytes = std::vector<uint8_t>;
+using namespace wirebytes;
 
 namespace {
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float Inf = std::numeric_limits<float>::infinity();
-
-Bytes F(float f) {
-    Bytes out;
-    WireWriter(out).Float(f);
-    return out;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 void SetLayer(GameObject& go, int layer) {
     go.setLayer(layer);
@@ -324,8 +314,7 @@ TEST_F(VehicleSessionTest, OnlyTheOwnerWritesACarsInputs) {
         {"the client writes its own car", host, peer, 2, Refusal::None},
     };
     for (const Case& c : cases) {
-        Bytes m;
-        EncodeFrame(m, Kind::Update, c.netId, steer.data(), steer.size());
+        Bytes m = Message(Kind::Update, c.netId, steer);
         EXPECT_EQ(c.at.Receive(c.from, m.data(), m.size()), c.refusal) << c.what;
         EXPECT_EQ(static_cast<vehiclenetwork*>(c.at.Find(c.netId))->steerInput, c.refusal == Refusal::None ? 1 : 0)
             << c.what;
