@@ -64,6 +64,7 @@ bool NetSession::Host(uint16_t port, std::string& error, const std::string& bind
         error = "cannot listen on UDP port " + std::to_string(port) + " (in use?)";
         return false;
     }
+    LimitBuffers();
     server_ = true;
     if (!Adopt(nextNetId_++, kSelf, true)) {
         error = "the scene has no player object to share";
@@ -84,6 +85,7 @@ bool NetSession::Connect(const std::string& hostName, uint16_t port, std::string
         error = "cannot open a UDP socket";
         return false;
     }
+    LimitBuffers();
     ENetAddress address{};
     if (enet_address_set_host(&address, hostName.c_str()) != 0) {
         error = "cannot resolve host " + hostName;
@@ -100,6 +102,13 @@ bool NetSession::Connect(const std::string& hostName, uint16_t port, std::string
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(kHostPeer));
     peers_.push_back(Peer{kHostPeer, peer, 0, Now(), false});
     return true;
+}
+
+void NetSession::LimitBuffers() {
+    // ENet would reassemble packets of up to 32 MB: a little over our largest message still
+    // reaches the decoder (to be counted), anything bigger is dropped by ENet unread.
+    host_->maximumPacketSize = 4 * kMaxMessage;
+    host_->maximumWaitingData = 256 * kMaxMessage;
 }
 
 bool NetSession::WaitConnected(double seconds) {

@@ -96,6 +96,7 @@ private:
     };
     static constexpr uint32_t kSelf = 0xFFFFFFFFu;
 
+    void LimitBuffers();
     Peer* FindPeer(uint32_t id);
     Refusal Refuse(Peer& peer, Refusal why);
     Refusal Apply(Peer& peer, const Frame& frame);

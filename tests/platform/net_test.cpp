@@ -75,12 +75,12 @@ Bytes LevelUpdate(uint32_t netId, float v) { return Message(Kind::Update, netId,
 // A client that speaks raw ENet, to send what a well-behaved session never would.
 class RawClient {
 public:
-    explicit RawClient(uint16_t port) {
+    explicit RawClient(uint16_t port, uint32_t version = kProtocolVersion) {
         host_ = enet_host_create(nullptr, 1, 1, 0, 0);
         ENetAddress a{};
         enet_address_set_host_ip(&a, "127.0.0.1");
         a.port = port;
-        peer_ = enet_host_connect(host_, &a, 1, kProtocolVersion);
+        peer_ = enet_host_connect(host_, &a, 1, version);
     }
     ~RawClient() { enet_host_destroy(host_); }
     void Service() {
@@ -335,6 +335,27 @@ TEST_F(NetTest, TheHostRefusesAndCountsEveryMalformedOrForeignMessage) {
 
     raw->Send(LevelUpdate(2, 3)); // its own object, well formed
     EXPECT_TRUE(PumpUntil({&host}, [&] { return Of(host, 2)->level == 3; }, [&] { raw->Service(); }));
+}
+
+TEST_F(NetTest, APeerOfAnotherProtocolVersionIsTurnedAwayAndAHugePacketNeverReachesTheDecoder) {
+    NetSession host;
+    StartHost(host);
+    RawClient stranger(host.port(), kProtocolVersion + 1);
+    EXPECT_TRUE(PumpUntil({&host}, [&] { return stranger.disconnected; }, [&] { stranger.Service(); }));
+    EXPECT_EQ(host.peerCount(), 0u);
+    EXPECT_EQ(host.Find(2), nullptr);
+
+    // ENet drops the huge packet unread (that peer's reliable stream stalls behind it; its
+    // problem alone), and the host goes on serving everyone else.
+    auto raw = JoinRaw(host, 2);
+    raw->Send(Message(Kind::Update, 2, Bytes(100000, 0)));
+    auto other = JoinRaw(host, 3);
+    other->Send(LevelUpdate(3, 2));
+    EXPECT_TRUE(PumpUntil({&host}, [&] { return Of(host, 3)->level == 2; }, [&] {
+        raw->Service();
+        other->Service();
+    }));
+    EXPECT_EQ(host.counters().refusedTotal(), 0u);
 }
 
 TEST_F(NetTest, APeerThatKeepsSendingRefusedMessagesIsDisconnectedAndItsObjectRemoved) {
