@@ -91,8 +91,8 @@ public:
             if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
         }
     }
-    void Send(const Bytes& b) {
-        enet_peer_send(peer_, 0, enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE));
+    void Send(const Bytes& b, enet_uint32 flags = ENET_PACKET_FLAG_RELIABLE) {
+        enet_peer_send(peer_, 0, enet_packet_create(b.data(), b.size(), flags));
         enet_host_flush(host_);
     }
     bool connected = false, disconnected = false;
@@ -345,16 +345,11 @@ TEST_F(NetTest, APeerOfAnotherProtocolVersionIsTurnedAwayAndAHugePacketNeverReac
     EXPECT_EQ(host.peerCount(), 0u);
     EXPECT_EQ(host.Find(2), nullptr);
 
-    // ENet drops the huge packet unread (that peer's reliable stream stalls behind it; its
-    // problem alone), and the host goes on serving everyone else.
+    // ENet drops the huge packet unread; the update sent after it arrives as usual.
     auto raw = JoinRaw(host, 2);
-    raw->Send(Message(Kind::Update, 2, Bytes(100000, 0)));
-    auto other = JoinRaw(host, 3);
-    other->Send(LevelUpdate(3, 2));
-    EXPECT_TRUE(PumpUntil({&host}, [&] { return Of(host, 3)->level == 2; }, [&] {
-        raw->Service();
-        other->Service();
-    }));
+    raw->Send(Message(Kind::Update, 2, Bytes(8 * kMaxMessage, 0)), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+    raw->Send(LevelUpdate(2, 2));
+    EXPECT_TRUE(PumpUntil({&host}, [&] { return Of(host, 2)->level == 2; }, [&] { raw->Service(); }));
     EXPECT_EQ(host.counters().refusedTotal(), 0u);
 }
 
