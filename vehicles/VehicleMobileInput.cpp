@@ -5,6 +5,7 @@
 #include "core/GameGUI.h"
 #include "core/NavigationManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Rigidbody.h"
@@ -81,8 +82,9 @@ void VehicleMobileInput::FixedUpdate() {
     bool control = Input::GetKey("left ctrl") || Input::GetKey("right ctrl");
     Pedals pd = Pedal(CrossInput::GetAxis(throttleAndBrakeAxis), car.speed(), continuousForwardAndReverse, control);
     car.SetInput(s, pd.throttle, pd.brake, 0);
+    rested_ = NearlyAtRest() ? rested_ + Time::deltaTime() : 0.0f;
     // Setting a tumbling or speeding car upright would throw it or stop it dead: wait until it has settled.
-    if (m_doReset && NearlyAtRest()) {
+    if (m_doReset && rested_ >= RestTime) {
         car.ResetUpright();
         m_doReset = false;
     }

@@ -25,9 +25,10 @@ public:
     std::string resetVehicleKey = "return";      // key that asks for a reset
     bool m_doReset = false;                      // a reset waits for the car to be nearly at rest
 
-    // Nearly at rest: below both, a pending reset happens.
+    // Nearly at rest: below both for RestTime (a car at the top of its fall is slow only for an instant).
     static constexpr float RestSpeed = 0.5f;       // (m/s)
     static constexpr float RestAngularSpeed = 0.5f; // (rad/s)
+    static constexpr float RestTime = 0.3f;        // (s)
 
     struct Pedals {
         float throttle = 0; // −1..1, negative reverses
@@ -45,6 +46,7 @@ public:
 private:
     void RegisterFlip();
     bool NearlyAtRest() const;
+    float rested_ = 0; // (s) the car has been nearly at rest
 };
 
 namespace tw {

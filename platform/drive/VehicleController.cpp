@@ -7,6 +7,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/math/Mathf.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -105,16 +106,19 @@ void VehicleController::OnSceneLoaded(const Scene& scene) {
     if (gameObject()->scene() != &scene) RunHooks();
 }
 
-bool VehicleController::IsFront(const Wheel& w) const {
-    float z = transform()->InverseTransformPoint(w.collider->transform()->position()).z;
-    float mean = 0;
+float VehicleController::LocalZ(const Wheel& w) const {
+    return transform()->InverseTransformPoint(w.collider->transform()->position()).z;
+}
+
+float VehicleController::AxleLine() const {
+    float sum = 0;
     int n = 0;
-    for (const Wheel& o : wheels) {
-        if (!o.collider) continue;
-        mean += transform()->InverseTransformPoint(o.collider->transform()->position()).z;
+    for (const Wheel& w : wheels) {
+        if (!w.collider) continue;
+        sum += LocalZ(w);
         ++n;
     }
-    return z > mean / static_cast<float>(std::max(n, 1));
+    return n ? sum / static_cast<float>(n) : 0.0f;
 }
 
 bool VehicleController::IsLeft(const Wheel& w) const {
@@ -132,26 +136,37 @@ float VehicleController::DrivenWheelRpm() const {
     return n ? sum / static_cast<float>(n) : 0.0f;
 }
 
-void VehicleController::Shift(float dt) {
+float VehicleController::DrivenWheelRadius() const {
+    float sum = 0;
+    int n = 0;
+    for (const Wheel& w : wheels) {
+        if (!w.collider || !w.drive) continue;
+        sum += std::abs(w.collider->radius);
+        ++n;
+    }
+    return n && sum > 0 ? sum / static_cast<float>(n) : 1.0f;
+}
+
+void VehicleController::Shift(float dt, float roadRpm) {
     if (shiftLeft_ > 0) {
         shiftLeft_ = std::max(0.0f, shiftLeft_ - dt);
         return;
     }
     if (gear_ < 1) return;
     int top = static_cast<int>(gearRatios.size());
-    if (rpm_ > shiftUpRpm && gear_ < top) {
+    if (roadRpm > shiftUpRpm && gear_ < top) {
         ++gear_;
         shiftLeft_ = shiftTime;
-    } else if (rpm_ < shiftDownRpm && gear_ > 1) {
+    } else if (roadRpm < shiftDownRpm && gear_ > 1) {
         --gear_;
         shiftLeft_ = shiftTime;
     }
 }
 
-void VehicleController::ApplyAntiRoll(bool front, float stiffness) {
+void VehicleController::ApplyAntiRoll(bool front, float stiffness, float axleLine) {
     WheelCollider *left = nullptr, *right = nullptr;
     for (const Wheel& w : wheels) {
-        if (!w.collider || IsFront(w) != front) continue;
+        if (!w.collider || (LocalZ(w) > axleLine) != front) continue;
         (IsLeft(w) ? left : right) = w.collider.get();
     }
     if (!left || !right || !std::isfinite(stiffness)) return;
@@ -187,15 +202,17 @@ void VehicleController::FixedUpdate() {
     if (gearRatios.empty()) gear_ = -1;
     float ratio = gear_ > 0 ? gearRatios[static_cast<size_t>(gear_ - 1)] : reverseRatio;
     rpm_ = std::max(idleRpm, std::abs(DrivenWheelRpm()) * ratio * finalDrive);
-    Shift(dt);
+    // The box shifts on road speed, so spinning wheels neither shift it up nor make it hunt.
+    Shift(dt, std::abs(v) / DrivenWheelRadius() * 60 / (2 * Mathf::PI) * ratio * finalDrive);
     ratio = gear_ > 0 ? gearRatios[static_cast<size_t>(gear_ - 1)] : reverseRatio;
 
     float crank = shiftLeft_ > 0 || rpm_ >= maxRpm ? 0.0f : torqueCurve.Evaluate(rpm_) * std::abs(throttle);
     float atWheels = crank * ratio * finalDrive * drivetrainEfficiency * (gear_ < 0 ? -1.0f : 1.0f);
+    float axleLine = AxleLine();
     int frontDriven = 0, rearDriven = 0, front = 0, rear = 0;
     for (const Wheel& w : wheels) {
         if (!w.collider) continue;
-        bool f = IsFront(w);
+        bool f = LocalZ(w) > axleLine;
         (f ? front : rear) += 1;
         if (w.drive) (f ? frontDriven : rearDriven) += 1;
     }
@@ -203,7 +220,7 @@ void VehicleController::FixedUpdate() {
     float balance = std::clamp(brakeBalance, 0.0f, 1.0f);
     for (Wheel& w : wheels) {
         if (!w.collider) continue;
-        bool f = IsFront(w);
+        bool f = LocalZ(w) > axleLine;
         // Open differential: the wheels of an axle take equal torque whatever their speeds.
         float axle = f ? share / std::max(frontDriven, 1) : (1 - share) / std::max(rearDriven, 1);
         w.collider->motorTorque = w.drive ? atWheels * axle : 0.0f;
@@ -212,8 +229,8 @@ void VehicleController::FixedUpdate() {
         w.collider->brakeTorque = std::max(0.0f, b);
     }
 
-    ApplyAntiRoll(true, antiRollFront);
-    ApplyAntiRoll(false, antiRollRear);
+    ApplyAntiRoll(true, antiRollFront, axleLine);
+    ApplyAntiRoll(false, antiRollRear, axleLine);
     Vector3 vel = rb->velocity();
     rb->AddForce(transform()->up() * (-downforce * v * v));
     rb->AddForce(vel * (-airDrag * vel.magnitude()));

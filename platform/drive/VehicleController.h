@@ -94,10 +94,12 @@ public:
 
 private:
     void RunHooks();
-    void Shift(float dt);
-    void ApplyAntiRoll(bool front, float stiffness);
+    void Shift(float dt, float roadRpm); // roadRpm: engine speed (rpm) the road speed gives in this gear
+    void ApplyAntiRoll(bool front, float stiffness, float axleLine);
     float DrivenWheelRpm() const;   // (rpm) mean of the driven wheels, signed
-    bool IsFront(const Wheel& w) const;
+    float DrivenWheelRadius() const; // (m) mean of the driven wheels
+    float LocalZ(const Wheel& w) const; // (m) of its collider, along the car
+    float AxleLine() const;             // (m) local z between the axles: wheels ahead of it are front
     bool IsLeft(const Wheel& w) const;
 
     Ref<Rigidbody> body_;
