@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "vehicles/vehiclenetwork.h"
@@ -28,6 +29,15 @@ bool NetPlay::FindCar(std::string& error) {
         return false;
     }
     car_ = car;
+    // The scene keeps it parked for single play; in a session it is the player's car, and the
+    // scene's own player car goes (it would answer the same controls).
+    GameObject* go = car->gameObject();
+    for (GameObject* other : GameObject::FindGameObjectsWithTag("Player")) {
+        if (other != go) Destroy(other);
+    }
+    go->tag = "Player";
+    car->setEnabled(true);
+    if (GameManager::instance) GameManager::SetPlayer(go, false);
     start_ = car->transform()->position();
     startRotation_ = car->transform()->rotation();
     session_.spawn = [this](uint32_t netId, bool local) { return Spawn(netId, local); };
