@@ -11,10 +11,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/net/NetSession.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/physics/WheelCollider.h"
+#include "tests/support/KitCar.h"
 #include "tests/support/WireBytes.h"
 #include "vehicles/vehiclenetwork.h"
 
@@ -31,30 +30,12 @@ void SetLayer(GameObject& go, int layer) {
     for (Transform* child : go.transform().children()) SetLayer(*child->gameObject(), layer);
 }
 
-// A front-drive kit car on four wheel colliders, its networked input beside the controller.
+// The test hatchback with its networked input beside the controller.
 vehiclenetwork* KitCar(const std::string& name, const Vector3& position, int layer) {
-    GameObject* root = GameObject::Create(name);
-    root->transform().setPosition(position);
-    GameObject* body = GameObject::Create("Body");
-    body->transform().SetParent(&root->transform(), false);
-    body->transform().setLocalPosition({0, 0.6f, 0});
-    body->AddComponent<BoxCollider>()->size = {1.7f, 0.5f, 4};
-    root->AddComponent<Rigidbody>()->mass = 1300;
-    auto* car = root->AddComponent<VehicleController>();
-    for (int i = 0; i < 4; ++i) {
-        GameObject* wc = GameObject::Create("Wheel" + std::to_string(i));
-        wc->transform().SetParent(&root->transform(), false);
-        wc->transform().setLocalPosition({i % 2 ? 0.8f : -0.8f, 0.45f, i < 2 ? 1.3f : -1.3f});
-        auto* collider = wc->AddComponent<WheelCollider>();
-        collider->radius = 0.32f;
-        collider->suspensionDistance = 0.2f;
-        VehicleController::Wheel w;
-        w.collider = collider;
-        w.steer = w.drive = i < 2;
-        car->wheels.push_back(w);
-    }
-    SetLayer(*root, layer);
-    return root->AddComponent<vehiclenetwork>();
+    VehicleController* car = kitcar::Car(position);
+    car->gameObject()->name = name;
+    SetLayer(*car->gameObject(), layer);
+    return car->gameObject()->AddComponent<vehiclenetwork>();
 }
 
 class VehicleNetworkTest : public ::testing::Test {
@@ -227,9 +208,7 @@ protected:
     void SetUp() override {
         VehicleNetworkTest::SetUp();
         Physics::IgnoreLayerCollision(HostLayer, ClientLayer);
-        GameObject* ground = GameObject::Create("Ground");
-        ground->transform().setPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->size = {1000, 1, 1000};
+        kitcar::Ground();
     }
     NetSession::SpawnFn Spawner(const char* who, int layer, float poseRate) {
         return [=](uint32_t id, bool local) {
