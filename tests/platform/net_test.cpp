@@ -411,37 +411,52 @@ TEST_F(NetTest, AClientRefusesWritesToItsOwnObjectAndSpawnsItAlreadyHas) {
     EXPECT_FALSE(made["client"].back()->alive());
 }
 
-// Random mutations of well-formed messages, fed to the host's decoder as from a joined peer.
+// Random mutations of well-formed messages, fed to each end's decoder as from its joined peer:
+// a million to the host, and to a client (whose accepted spawns make objects) a fifth of that.
 TEST_F(NetTest, TheDecoderSurvivesAMillionMutatedMessages) {
-    NetSession host;
+    NetSession host, client;
     StartHost(host);
-    host.limits.strikeLimit = std::numeric_limits<double>::infinity();
-    host.limits.updatesPerSecond = 1e12;
-    auto raw = JoinRaw(host, 2);
-    uint32_t peer = host.peerIds().at(0);
-    std::vector<Bytes> seeds = {LevelUpdate(2, 3), Message(Kind::Update, 2, {0}), Message(Kind::State, 2, F(1)),
-                                Message(Kind::Spawn, 3, Cat({{1}, F(0)})), Message(Kind::Despawn, 2, {})};
+    Join(host, client, "client", 2);
+    for (NetSession* s : {&host, &client}) {
+        s->limits.strikeLimit = std::numeric_limits<double>::infinity();
+        s->limits.updatesPerSecond = s->limits.updateBurst = 1e12;
+    }
+    std::vector<Bytes> seeds = {LevelUpdate(2, 3), LevelUpdate(1, 3), Message(Kind::Update, 2, {0}),
+                                Message(Kind::State, 2, F(1)), Message(Kind::State, 1, F(1)),
+                                Message(Kind::Spawn, 3, Cat({{1}, F(0)})), Message(Kind::Despawn, 2, {}),
+                                Message(Kind::Despawn, 1, {})};
+    struct Case {
+        NetSession& at;
+        uint32_t from;
+        int inputs;
+        uint32_t own; // the object the mutations must never touch
+    } cases[] = {{host, host.peerIds().at(0), 1000000, 1}, {client, NetSession::kHostPeer, 200000, 2}};
     std::mt19937 rng(1234);
     Bytes m;
-    for (int i = 0; i < 1000000; ++i) {
-        m = seeds[rng() % seeds.size()];
-        for (int edits = 1 + rng() % 3; edits > 0; --edits) {
-            size_t at = m.empty() ? 0 : rng() % m.size();
-            switch (rng() % 4) {
-            case 0: if (!m.empty()) m[at] = uint8_t(rng()); break;
-            case 1: if (!m.empty()) m[at] ^= uint8_t(1u << (rng() % 8)); break;
-            case 2: m.insert(m.begin() + at, uint8_t(rng())); break;
-            case 3: if (!m.empty()) m.erase(m.begin() + at); break;
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.inputs; ++i) {
+            m = seeds[rng() % seeds.size()];
+            for (int edits = 1 + rng() % 3; edits > 0; --edits) {
+                size_t at = m.empty() ? 0 : rng() % m.size();
+                switch (rng() % 4) {
+                case 0: if (!m.empty()) m[at] = uint8_t(rng()); break;
+                case 1: if (!m.empty()) m[at] ^= uint8_t(1u << (rng() % 8)); break;
+                case 2: m.insert(m.begin() + at, uint8_t(rng())); break;
+                case 3: if (!m.empty()) m.erase(m.begin() + at); break;
+                }
             }
+            c.at.Receive(c.from, m.data(), m.size());
         }
-        host.Receive(peer, m.data(), m.size());
-        ASSERT_TRUE(host.Find(1)) << i;
+        Beacon* own = Of(c.at, c.own);
+        ASSERT_TRUE(own);
+        EXPECT_EQ(own->level, 0);
+        EXPECT_EQ(own->pos, 0);
+        for (uint32_t id = 1; id < 64; ++id) {
+            if (Beacon* b = Of(c.at, id)) EXPECT_TRUE(std::isfinite(b->level) && std::abs(b->level) <= 10 && std::isfinite(b->pos));
+        }
+        EXPECT_GT(c.at.counters().refusedTotal(), 0u);
+        EXPECT_GT(c.at.counters().accepted, 0u);
     }
-    Beacon* b = Of(host, 2);
-    ASSERT_TRUE(b);
-    EXPECT_TRUE(std::isfinite(b->level) && std::abs(b->level) <= 10);
-    EXPECT_TRUE(std::isfinite(b->pos));
-    EXPECT_GT(host.counters().refusedTotal(), 0u);
 }
 
 } // namespace
