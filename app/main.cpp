@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Dump.h"
+#include "app/NetPlay.h"
 #include "app/ScriptRunner.h"
 #include "core/GameManager.h"
 #include "core/NavigationManager.h"
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
     cli.add_option("--log", logFile, "Also write the log to FILE");
     cli.add_option("--seed", seed, "Seed of the random source (headless default 1; windowed play: the clock)");
     cli.add_flag("--status", status, "Print one line per second of game time (scene, frame, open screens)");
+    std::optional<uint16_t> hostPort;
+    std::string connectTo;
+    auto* hostOpt = cli.add_option("--host", hostPort, "Host a network session of the drive scene (or --scene) on this UDP port")
+                        ->check(CLI::Range(1, 65535));
+    cli.add_option("--connect", connectTo, "Join the network session at HOST:PORT")->excludes(hostOpt);
     cli.set_version_flag("--version", "tiltwing " TILTWING_VERSION);
     try {
         cli.parse(argc, argv);
@@ -152,11 +158,21 @@ int main(int argc, char** argv) {
     engine.waitForBackgroundLoads = headless;
     int exitCode = 0;
     if (level) GameManager::level = *level;
+    bool networked = hostPort || !connectTo.empty();
+    if (networked && cli.count("--scene") == 0) scene = "drive";
     try {
         engine.LoadSceneNow(scene);
     } catch (const std::exception& e) {
         std::cerr << "tiltwing: " << e.what() << "\n";
         exitCode = 2;
+    }
+    NetPlay net;
+    if (exitCode == 0 && networked) {
+        std::string error;
+        if (!(hostPort ? net.Host(*hostPort, error) : net.Join(connectTo, error))) {
+            std::cerr << "tiltwing: " << error << "\n";
+            exitCode = 2;
+        }
     }
 
     bool windowClosed = false;
@@ -168,7 +184,7 @@ int main(int argc, char** argv) {
     if (!headless) engine.render = [] { Window::Draw(); };
 
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    auto last = Clock::now(), paced = last;
     double nextStatus = 1.0;
     while (exitCode == 0 && !stopRequested && !windowClosed && !engine.quitRequested()) {
         if (frames && Time::frameCount() >= *frames) break;
@@ -179,8 +195,15 @@ int main(int argc, char** argv) {
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
         }
+        net.Poll();
         engine.Frame(dt);
+        net.Flush();
         AudioDevice::Update(dt);
+        if (headless && networked) {
+            // Peers share real time, so a networked headless run keeps to it.
+            paced += std::chrono::microseconds(1000000 / 60);
+            std::this_thread::sleep_until(paced);
+        }
         if (!headless) {
             // No faster than 120 frames a second: a menu should not spin a core at full speed.
             auto frameEnd = last + std::chrono::microseconds(1000000 / 120);
