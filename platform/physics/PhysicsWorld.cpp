@@ -26,7 +26,11 @@ std::unique_ptr<PhysicsWorld>& Instance() {
 constexpr int KindCollider = PhysicsWorld::KindCollider;
 constexpr int KindBody = PhysicsWorld::KindBody;
 
-// Points further apart than this are in Bullet's manifold but not touching.
+// Bullet's default of 10 lets stacks of nine or ten boxes creep until they topple.
+constexpr int SolverIterations = 16;
+
+// Points further apart than this are in Bullet's manifold but not touching, unless the solver
+// pushed through them this step (a fast body caught just before it reaches the surface).
 constexpr float TouchDistance = 0.005f; // (m)
 
 float Friction(const Collider* c) {
@@ -121,6 +125,7 @@ PhysicsWorld::PhysicsWorld() {
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(btVector3(0, 0, 0)); // applied by us, before drag
+    world_->getSolverInfo().m_numIterations = SolverIterations;
     filter_ = std::make_unique<Filter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     gContactAddedCallback = &CombineMaterials;
@@ -283,8 +288,12 @@ void PhysicsWorld::DetachCollider(Collider* c) {
     if (rb) {
         if (c->childIndex_ >= 0) {
             std::erase(rb->colliders_, c);
-            // The shape is about to go: take it out of the compound now, rebuild it properly later.
-            if (rb->compound_ && c->shape_) rb->compound_->removeChildShape(c->shape_.get());
+            // The shape is about to go: take it out of the body now, rebuild it properly later.
+            if (rb->compound_ && c->shape_) {
+                rb->compound_->removeChildShape(c->shape_.get());
+            } else {
+                rb->LetGoOfShape();
+            }
             rb->compoundDirty_ = true;
         }
         std::erase(rb->triggers_, c);
@@ -490,7 +499,7 @@ void PhysicsWorld::Contacts() {
         const btCollisionObject* o1 = m->getBody1();
         for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
-            if (pt.getDistance() > TouchDistance) continue;
+            if (pt.getDistance() > TouchDistance && !(pt.getAppliedImpulse() > 0)) continue;
             Collider* a = ColliderOf(o0, pt.m_index0);
             Collider* b = ColliderOf(o1, pt.m_index1);
             if (!a || !b || a == b) continue;

@@ -154,6 +154,8 @@ private:
     void ApplyFields();
     void RebuildCompound();
     void UpdateChildPoses();
+    // The body's one shape, used without a compound, is about to go.
+    void LetGoOfShape();
     void ReadPoseFromTransform();
     void BeforeStep(float dt, const Vector3& gravity);
     void AfterStep();
@@ -163,7 +165,7 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<btRigidBody> body_;
-    std::unique_ptr<btCompoundShape> compound_;
+    std::unique_ptr<btCompoundShape> compound_; // null while the one collider's shape is used as is
     std::vector<Collider*> colliders_;   // solid colliders in the compound, by child index
     std::vector<Collider*> triggers_;    // trigger colliders that move with this body
     Pending pending_;
