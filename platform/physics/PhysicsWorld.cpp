@@ -191,7 +191,14 @@ void PhysicsWorld::AddObject(btCollisionObject* object, int layer, bool body) {
         world_->addRigidBody(static_cast<btRigidBody*>(object), 1, -1);
     } else {
         world_->addCollisionObject(object, 1, -1);
+        WakeStatic(object);
     }
+}
+
+void PhysicsWorld::WakeStatic(btCollisionObject* object) {
+    if (!object->isStaticObject() || object->getActivationState() == DISABLE_DEACTIVATION) return;
+    object->setActivationState(ACTIVE_TAG);
+    wokenStatics_.push_back(object);
 }
 
 void PhysicsWorld::RemoveObject(btCollisionObject* object) {
@@ -301,6 +308,7 @@ void PhysicsWorld::DetachCollider(Collider* c) {
     }
     if (c->object_) {
         RemoveObject(c->object_.get());
+        std::erase(wokenStatics_, c->object_.get());
         c->object_.reset();
         DropPairsOf(c);
     }
@@ -381,6 +389,7 @@ void PhysicsWorld::TransformWritten(Transform& t) {
             if (c->object_) {
                 c->PlaceObject();
                 world_->updateSingleAabb(c->object_.get());
+                WakeStatic(c->object_.get());
             } else if (c->body_ && c->body_->gameObject() != go) {
                 c->body_->childPosesDirty_ = true;
             }
@@ -472,6 +481,10 @@ void PhysicsWorld::Step(float dt) {
 
     for (Rigidbody* rb : bodies_) rb->BeforeStep(dt, gravity);
     world_->stepSimulation(dt, 0, dt);
+    // Static colliders sleep, so sleeping bodies on them cost nothing; one that was added or moved
+    // stays awake for a step, so the bodies resting on it find their contacts with it again.
+    for (btCollisionObject* o : wokenStatics_) o->setActivationState(ISLAND_SLEEPING);
+    wokenStatics_.clear();
 
     writingPoses_ = true;
     for (Rigidbody* rb : bodies_) rb->AfterStep();

@@ -77,6 +77,7 @@ private:
     void Contacts();
     void DropPairsOf(const Collider* c);
     void RefreshLayers(int a, int b);
+    void WakeStatic(btCollisionObject* object);
 
     using PairKey = std::pair<uint64_t, uint64_t>; // the colliders' ids, lower first
     struct PairState {
@@ -100,6 +101,7 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> dirtyColliders_;
+    std::vector<btCollisionObject*> wokenStatics_; // awake until the end of the next step
     // The pairs touching after the last step, by key, and their points; the step before's are
     // kept beside them while its exits are delivered. All reused from step to step.
     std::vector<PairState> pairs_, lastPairs_;
