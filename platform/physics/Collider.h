@@ -113,6 +113,8 @@ private:
     bool ownerCheck_ = true;              // parent or body set changed: find the body again
     int layer_ = -1;                      // layer the Bullet object was added with
     bool trigger_ = false;                // isTrigger when it was attached
+    uint64_t listenEpoch_ = 0;            // when listens_ was found
+    uint8_t listens_ = 0;                 // bit 0: collision hooks, bit 1: trigger hooks
 };
 
 } // namespace tw

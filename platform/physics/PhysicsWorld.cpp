@@ -83,17 +83,30 @@ bool AnyListens(const GameObject* go, bool trigger) {
 }
 
 // Calls `hook` on the components of `go` that take contact (or trigger) hooks, as they were
-// when the call began: hooks may add or remove components.
+// when the call began: hooks may add or remove components. Whether any was called.
 template <class Hook>
-void Send(GameObject* go, bool trigger, Hook hook) {
-    if (!go || !go->alive() || !go->activeInHierarchy()) return;
-    std::vector<Component*> comps;
+bool Send(GameObject* go, bool trigger, Hook hook) {
+    if (!go || !go->alive() || !go->activeInHierarchy()) return false;
+    std::array<Component*, 8> few; // most objects have fewer listeners than this
+    std::vector<Component*> many;
+    size_t n = 0;
     for (const auto& c : go->components()) {
-        if (Listens(*c, trigger)) comps.push_back(c.get());
+        if (!Listens(*c, trigger)) continue;
+        if (n < few.size()) {
+            few[n++] = c.get();
+        } else {
+            many.push_back(c.get());
+        }
     }
-    for (Component* c : comps) {
-        if (c->alive()) hook(*c);
-    }
+    bool called = false;
+    auto call = [&](Component* c) {
+        if (!c->alive()) return;
+        called = true;
+        hook(*c);
+    };
+    for (size_t i = 0; i < n; ++i) call(few[i]);
+    for (Component* c : many) call(c);
+    return called;
 }
 } // namespace
 
@@ -499,17 +512,23 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::Contacts() {
-    // Every touching point of the step, then grouped by collider pair; manifold order within a pair.
-    touches_.clear();
+    // Every touching point of the step, grouped by collider pair; manifold order within a pair.
+    ++listenEpoch_;
+    std::swap(pairs_, lastPairs_);
+    std::swap(points_, lastPoints_);
+    pairs_.clear();
+    points_.clear();
     btDispatcher* d = world_->getDispatcher();
     auto velocityOf = [this](const btCollisionObject* o) {
         Rigidbody* rb = BodyOf(o);
         return rb && rb->body_ ? rb->preStepVelocity_ : Vector3::zero();
     };
+    bool merged = true; // each pair's points are one run of points_
     for (int i = 0; i < d->getNumManifolds(); ++i) {
         btPersistentManifold* m = d->getManifoldByIndexInternal(i);
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        size_t firstPair = pairs_.size();
         for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > TouchDistance && !(pt.getAppliedImpulse() > 0)) continue;
@@ -518,40 +537,41 @@ void PhysicsWorld::Contacts() {
             if (!a || !b || a == b) continue;
             Vector3 normal = FromBt(pt.m_normalWorldOnB); // from b toward a
             Vector3 pa = FromBt(pt.getPositionWorldOnA()), pb = FromBt(pt.getPositionWorldOnB());
-            Vector3 va = velocityOf(o0), vb = velocityOf(o1);
-            if (a->instanceId() > b->instanceId()) {
+            bool swapped = a->instanceId() > b->instanceId();
+            if (swapped) {
                 std::swap(a, b);
                 normal = -normal;
                 std::swap(pa, pb);
-                std::swap(va, vb);
             }
-            touches_.push_back({{a->instanceId(), b->instanceId()}, static_cast<uint32_t>(touches_.size()),
-                                {(pa + pb) * 0.5f, normal, pt.getDistance(), a, b}, pt.getAppliedImpulse(), vb - va});
+            PairKey key{a->instanceId(), b->instanceId()};
+            // Points of one pair are usually together in one manifold; a compound's children interleave.
+            auto found = std::find_if(pairs_.begin() + static_cast<std::ptrdiff_t>(firstPair), pairs_.end(),
+                                      [&key](const PairState& p) { return p.key == key; });
+            if (found == pairs_.end()) {
+                PairState p;
+                p.key = key;
+                p.a = a;
+                p.b = b;
+                p.trigger = a->isTrigger || b->isTrigger;
+                Vector3 va = velocityOf(o0), vb = velocityOf(o1);
+                p.relativeVelocity = swapped ? va - vb : vb - va;
+                p.first = static_cast<uint32_t>(points_.size());
+                pairs_.push_back(p);
+                found = pairs_.end() - 1;
+            } else if (found + 1 != pairs_.end()) {
+                merged = false;
+            }
+            found->impulseOnA += normal * pt.getAppliedImpulse();
+            ++found->count;
+            points_.push_back({(pa + pb) * 0.5f, normal, pt.getDistance(), a, b});
         }
     }
-    std::sort(touches_.begin(), touches_.end(),
-              [](const Touch& x, const Touch& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
-
-    std::swap(pairs_, lastPairs_);
-    std::swap(points_, lastPoints_);
-    pairs_.clear();
-    points_.clear();
-    for (size_t i = 0; i < touches_.size();) {
-        const Touch& t = touches_[i];
-        PairState p;
-        p.key = t.key;
-        p.a = t.point.thisCollider;
-        p.b = t.point.otherCollider;
-        p.trigger = p.a->isTrigger || p.b->isTrigger;
-        p.relativeVelocity = t.relativeVelocity;
-        p.first = static_cast<uint32_t>(points_.size());
-        for (; i < touches_.size() && touches_[i].key == p.key; ++i) {
-            points_.push_back(touches_[i].point);
-            p.impulseOnA += touches_[i].point.normal * touches_[i].impulse;
-        }
-        p.count = static_cast<uint32_t>(points_.size()) - p.first;
-        pairs_.push_back(p);
-    }
+    auto byKeyThenFirst = [](const PairState& x, const PairState& y) {
+        return x.key != y.key ? x.key < y.key : x.first < y.first;
+    };
+    std::sort(pairs_.begin(), pairs_.end(), byKeyThenFirst);
+    for (size_t i = 1; i < pairs_.size() && merged; ++i) merged = pairs_[i].key != pairs_[i - 1].key;
+    if (!merged) MergePairs();
     // A pair whose objects both sleep is not refreshed by Bullet, yet it still touches.
     auto asleep = [](const Collider* c) {
         const btCollisionObject* o = c->object_ ? c->object_.get() : (c->body_ ? c->body_->body_.get() : nullptr);
@@ -587,29 +607,65 @@ void PhysicsWorld::Contacts() {
     for (const Event& e : events_) Deliver(e.pair, e.phase, e.phase == Phase::Exit ? lastPoints_ : points_);
 }
 
+// The collider's object, then its body's object when that is another one.
+std::array<GameObject*, 2> PhysicsWorld::Targets(const Collider* c) {
+    std::array<GameObject*, 2> out{c->gameObject(), nullptr};
+    if (c->body_ && c->body_->gameObject() != c->gameObject()) out[1] = c->body_->gameObject();
+    return out;
+}
+
+bool PhysicsWorld::Listened(Collider* c, bool trigger) {
+    if (c->listenEpoch_ != listenEpoch_) {
+        c->listenEpoch_ = listenEpoch_;
+        std::array<GameObject*, 2> t = Targets(c);
+        c->listens_ = static_cast<uint8_t>((AnyListens(t[0], false) || AnyListens(t[1], false) ? 1 : 0) |
+                                           (AnyListens(t[0], true) || AnyListens(t[1], true) ? 2 : 0));
+    }
+    return c->listens_ & (trigger ? 2 : 1);
+}
+
+void PhysicsWorld::MergePairs() {
+    // Rare: one pair's points came from several manifolds, or interleaved with another pair's.
+    // Each run starts at its first point; the points between that are not its own are skipped.
+    std::vector<ContactPoint> points;
+    std::vector<PairState> pairs;
+    points.reserve(points_.size());
+    for (const PairState& p : pairs_) {
+        if (!pairs.empty() && pairs.back().key == p.key) {
+            pairs.back().impulseOnA += p.impulseOnA;
+        } else {
+            pairs.push_back(p);
+            pairs.back().first = static_cast<uint32_t>(points.size());
+            pairs.back().count = 0;
+            pairs.back().impulseOnA = p.impulseOnA;
+        }
+        for (uint32_t i = p.first, got = 0; got < p.count; ++i) {
+            if (points_[i].thisCollider != p.a || points_[i].otherCollider != p.b) continue;
+            points.push_back(points_[i]);
+            ++got;
+        }
+        pairs.back().count = static_cast<uint32_t>(points.size()) - pairs.back().first;
+    }
+    pairs_.swap(pairs);
+    points_.swap(points);
+}
+
 void PhysicsWorld::Deliver(const PairState& p, Phase phase, const std::vector<ContactPoint>& points) {
     // Hooks may destroy either side: check before each call.
     if (!p.a->alive() || !p.b->alive()) return;
-    // The collider's object, then its body's object when that is another one.
-    auto targets = [](Collider* c) {
-        std::array<GameObject*, 2> out{c->gameObject(), nullptr};
-        if (c->body_ && c->body_->gameObject() != c->gameObject()) out[1] = c->body_->gameObject();
-        return out;
-    };
-    std::array<GameObject*, 2> ta = targets(p.a), tb = targets(p.b);
     bool trigger = p.trigger;
-    auto anyListens = [trigger](const std::array<GameObject*, 2>& t) {
-        return AnyListens(t[0], trigger) || AnyListens(t[1], trigger);
-    };
-    if (!anyListens(ta) && !anyListens(tb)) return;
+    if (!Listened(p.a, trigger) && !Listened(p.b, trigger)) return;
+    std::array<GameObject*, 2> ta = Targets(p.a), tb = Targets(p.b);
     if (trigger) {
-        auto send = [phase](GameObject* go, Collider& other) {
-            Send(go, true, [&](Component& comp) {
+        auto send = [this, phase](GameObject* go, Collider& other) {
+            if (Send(go, true, [&](Component& comp) {
                 if (!other.alive()) return;
                 if (phase == Phase::Enter) comp.OnTriggerEnter(other);
                 else if (phase == Phase::Stay) comp.OnTriggerStay(other);
                 else comp.OnTriggerExit(other);
-            });
+            })) {
+                ++listenEpoch_;
+            }
         };
         for (GameObject* go : ta) send(go, *p.b);
         if (!p.a->alive() || !p.b->alive()) return;
@@ -633,15 +689,17 @@ void PhysicsWorld::Deliver(const PairState& p, Phase phase, const std::vector<Co
         return c;
     };
     // Each side's view is made for the first component that takes it.
-    auto send = [phase, &view](const std::array<GameObject*, 2>& targets, bool fromA) {
+    auto send = [this, phase, &view](const std::array<GameObject*, 2>& targets, bool fromA) {
         std::optional<Collision> c;
         for (GameObject* go : targets) {
-            Send(go, false, [&](Component& comp) {
-                if (!c) c = view(fromA);
-                if (phase == Phase::Enter) comp.OnCollisionEnter(*c);
-                else if (phase == Phase::Stay) comp.OnCollisionStay(*c);
-                else comp.OnCollisionExit(*c);
-            });
+            if (Send(go, false, [&](Component& comp) {
+                    if (!c) c = view(fromA);
+                    if (phase == Phase::Enter) comp.OnCollisionEnter(*c);
+                    else if (phase == Phase::Stay) comp.OnCollisionStay(*c);
+                    else comp.OnCollisionExit(*c);
+                })) {
+                ++listenEpoch_;
+            }
         }
     };
     send(ta, true);

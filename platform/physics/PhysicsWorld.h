@@ -19,6 +19,7 @@ struct btOverlapFilterCallback;
 namespace tw {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 class Transform;
 class WheelCollider;
@@ -90,7 +91,11 @@ private:
         Vector3 relativeVelocity;      // (m/s) b's minus a's
     };
     enum class Phase { Enter, Stay, Exit };
+    void MergePairs();
     void Deliver(const PairState& p, Phase phase, const std::vector<ContactPoint>& points);
+    // Whether the collider's object or its body's object has a component taking these hooks.
+    bool Listened(Collider* c, bool trigger);
+    static std::array<GameObject*, 2> Targets(const Collider* c);
 
     std::unique_ptr<btCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -106,21 +111,15 @@ private:
     // kept beside them while its exits are delivered. All reused from step to step.
     std::vector<PairState> pairs_, lastPairs_;
     std::vector<ContactPoint> points_, lastPoints_;
-    struct Touch {
-        PairKey key;
-        uint32_t order;
-        ContactPoint point; // seen from the pair's first collider
-
-        float impulse;
-        Vector3 relativeVelocity;
-    };
-    std::vector<Touch> touches_;
     struct Event {
         PairState pair; // a copy: hooks may drop pairs while events are delivered
         Phase phase;
     };
     std::vector<Event> events_;
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
+    // Listener answers cached on the colliders hold while this is unchanged: it moves on every
+    // step and after every hook, the only code that can add or remove components meanwhile.
+    uint64_t listenEpoch_ = 1;
     bool writingPoses_ = false;
     bool bodiesSorted_ = true;
 
