@@ -246,6 +246,7 @@ void PhysicsWorld::Register(Collider* c) {
     c->ownerCheck_ = true;
     colliders_.push_back(c);
     dirtyColliders_.push_back(c);
+    if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels_.push_back(w);
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
@@ -254,6 +255,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     DropPairsOf(c);
     std::erase(colliders_, c);
     std::erase(dirtyColliders_, c);
+    std::erase(wheels_, c);
     c->world_ = nullptr;
 }
 
@@ -398,6 +400,7 @@ void PhysicsWorld::TransformWritten(Transform& t) {
         for (Collider* c : go->GetComponents<Collider>()) {
             if (c->world_ != this) continue;
             c->ownerCheck_ = true;
+            c->poseWritten_ = true;
             dirtyColliders_.push_back(c);
             if (c->object_) {
                 c->PlaceObject();
@@ -439,7 +442,10 @@ void PhysicsWorld::SyncAll() {
             dirtyColliders_.push_back(c);
         }
         if (!c->hasShape()) continue;
-        if (c->ShapeOutdated()) {
+        // Only a transform write changes the scale; any field may change the rest.
+        bool outdated = c->poseWritten_ ? c->ShapeOutdated() : !c->shape_ || c->Key() != c->builtKey_;
+        c->poseWritten_ = false;
+        if (outdated) {
             if (c->object_) {
                 RemoveObject(c->object_.get()); // before its old shape goes
                 c->BuildIfNeeded(false);
@@ -482,10 +488,8 @@ void PhysicsWorld::Step(float dt) {
 
     // Wheels push their bodies before the bodies integrate.
     std::map<Rigidbody*, std::vector<WheelCollider*>> wheels;
-    for (Collider* c : colliders_) {
-        if (auto* w = dynamic_cast<WheelCollider*>(c)) {
-            if (w->body_ && w->isActiveAndEnabled()) wheels[w->body_].push_back(w);
-        }
+    for (WheelCollider* w : wheels_) {
+        if (w->body_ && w->isActiveAndEnabled()) wheels[w->body_].push_back(w);
     }
     for (auto& [rb, list] : wheels) {
         WheelCollider::ComputeSprungMasses(*rb, list);
@@ -502,8 +506,9 @@ void PhysicsWorld::Step(float dt) {
     writingPoses_ = true;
     for (Rigidbody* rb : bodies_) rb->AfterStep();
     writingPoses_ = false;
-    for (Collider* c : colliders_) {
-        if (c->object_ && c->body_) {
+    for (Rigidbody* rb : bodies_) {
+        for (Collider* c : rb->triggers_) {
+            if (!c->object_) continue;
             c->PlaceObject();
             world_->updateSingleAabb(c->object_.get());
         }

@@ -106,6 +106,7 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> dirtyColliders_;
+    std::vector<WheelCollider*> wheels_;           // registered wheels, in registration order
     std::vector<btCollisionObject*> wokenStatics_; // awake until the end of the next step
     // The pairs touching after the last step, by key, and their points; the step before's are
     // kept beside them while its exits are delivered. All reused from step to step.
