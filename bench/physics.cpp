@@ -3,7 +3,8 @@
 //
 // Each case keeps both worlds alive and times them in turn, many rounds, which goes first
 // alternating, so the machine's drift falls on both sides; the median ratio and its spread are
-// printed. Arguments: a number of rounds (default 21), and words that pick cases by name.
+// printed. Arguments: a number of rounds (default 21), and words that pick cases by name
+// ("resting/1000" that one, "listeners" every case with listeners).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -208,8 +209,10 @@ int main(int argc, char** argv) {
     }
     std::printf("one %.2f s step, our layer / bare Bullet, median of %d interleaved rounds:\n", Dt, rounds);
     for (const Case& c : cases) {
+        // A word that names a case picks that one; any other, the cases whose names hold it.
         bool picked = picks.empty() || std::any_of(picks.begin(), picks.end(), [&](const std::string& p) {
-            return c.name.find(p) != std::string::npos;
+            bool exact = std::any_of(cases.begin(), cases.end(), [&](const Case& k) { return k.name == p; });
+            return exact ? c.name == p : c.name.find(p) != std::string::npos;
         });
         if (picked) Measure(c, rounds);
     }

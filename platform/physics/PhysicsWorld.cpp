@@ -37,7 +37,22 @@ float Friction(const Collider* c) {
     return std::max(c->material.dynamicFriction, c->material.staticFriction);
 }
 
-// Surfaces of the two colliders that touch, averaged.
+bool Ours(const btCollisionObject* o) {
+    return o->getUserIndex2() == KindCollider || o->getUserIndex2() == KindBody;
+}
+
+// Surfaces of two objects of ours that touch, averaged; Bullet's product for any other world's.
+btScalar CombinedFriction(const btCollisionObject* o0, const btCollisionObject* o1) {
+    if (!Ours(o0) || !Ours(o1)) return std::clamp(o0->getFriction() * o1->getFriction(), -10.0f, 10.0f);
+    return std::max(0.0f, (o0->getFriction() + o1->getFriction()) * 0.5f);
+}
+
+btScalar CombinedRestitution(const btCollisionObject* o0, const btCollisionObject* o1) {
+    if (!Ours(o0) || !Ours(o1)) return o0->getRestitution() * o1->getRestitution();
+    return std::clamp((o0->getRestitution() + o1->getRestitution()) * 0.5f, 0.0f, 1.0f);
+}
+
+// A compound's children may differ in surface: the two colliders that touch, averaged.
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                       const btCollisionObjectWrapper* w1, int, int index1) {
     PhysicsWorld* world = PhysicsWorld::Existing();
@@ -142,6 +157,8 @@ PhysicsWorld::PhysicsWorld() {
     filter_ = std::make_unique<Filter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     gContactAddedCallback = &CombineMaterials;
+    gCalculateCombinedFrictionCallback = &CombinedFriction;
+    gCalculateCombinedRestitutionCallback = &CombinedRestitution;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -199,7 +216,12 @@ void PhysicsWorld::RefreshLayers(int a, int b) {
 void PhysicsWorld::AddObject(btCollisionObject* object, int layer, bool body) {
     RemoveObject(object);
     object->setUserIndex(layer);
-    object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    // Other objects carry their collider's surface themselves.
+    int flags = object->getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (body && static_cast<Rigidbody*>(object->getUserPointer())->compound_) {
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    }
+    object->setCollisionFlags(flags);
     if (body) {
         world_->addRigidBody(static_cast<btRigidBody*>(object), 1, -1);
     } else {
@@ -468,6 +490,10 @@ void PhysicsWorld::SyncAll() {
     SyncStructure();
     for (Rigidbody* rb : bodies_) {
         rb->ApplyFields();
+        if (rb->body_ && !rb->compound_ && rb->colliders_.size() == 1) {
+            rb->body_->setFriction(Friction(rb->colliders_[0]));
+            rb->body_->setRestitution(rb->colliders_[0]->material.bounciness);
+        }
         if (rb->body_ && rb->gameObject()->layer() != rb->layer_) {
             rb->layer_ = rb->gameObject()->layer();
             AddObject(rb->body_.get(), rb->layer_, true);
