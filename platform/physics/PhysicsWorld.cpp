@@ -89,12 +89,15 @@ bool Listens(const Component& c, bool trigger) {
     return trigger ? c.type().triggerHooks : c.type().collisionHooks;
 }
 
-bool AnyListens(const GameObject* go, bool trigger) {
-    if (!go || !go->alive() || !go->activeInHierarchy()) return false;
+// Bit 0: a component of `go` takes collision hooks; bit 1: trigger hooks.
+unsigned Listeners(const GameObject* go) {
+    if (!go || !go->alive() || !go->activeInHierarchy()) return 0;
+    unsigned bits = 0;
     for (const auto& c : go->components()) {
-        if (Listens(*c, trigger)) return true;
+        bits |= (Listens(*c, false) ? 1u : 0u) | (Listens(*c, true) ? 2u : 0u);
+        if (bits == 3) break;
     }
-    return false;
+    return bits;
 }
 
 // Calls `hook` on the components of `go` that take contact (or trigger) hooks, as they were
@@ -251,6 +254,13 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childInd
         return rb->colliders_.size() == 1 ? rb->colliders_[0] : nullptr;
     }
     return nullptr;
+}
+
+Collider* PhysicsWorld::SoleCollider(const btCollisionObject* object) const {
+    if (object->getUserIndex2() == KindCollider) return static_cast<Collider*>(object->getUserPointer());
+    if (object->getUserIndex2() != KindBody) return nullptr;
+    const auto& colliders = static_cast<Rigidbody*>(object->getUserPointer())->colliders_;
+    return colliders.size() == 1 ? colliders[0] : nullptr;
 }
 
 Rigidbody* PhysicsWorld::BodyOf(const btCollisionObject* object) const {
@@ -560,11 +570,14 @@ void PhysicsWorld::Contacts() {
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         size_t firstPair = pairs_.size();
+        // Objects with one collider need no lookup per point.
+        Collider* one0 = SoleCollider(o0);
+        Collider* one1 = SoleCollider(o1);
         for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > TouchDistance && !(pt.getAppliedImpulse() > 0)) continue;
-            Collider* a = ColliderOf(o0, pt.m_index0);
-            Collider* b = ColliderOf(o1, pt.m_index1);
+            Collider* a = one0 ? one0 : ColliderOf(o0, pt.m_index0);
+            Collider* b = one1 ? one1 : ColliderOf(o1, pt.m_index1);
             if (!a || !b || a == b) continue;
             Vector3 normal = FromBt(pt.m_normalWorldOnB); // from b toward a
             Vector3 pa = FromBt(pt.getPositionWorldOnA()), pb = FromBt(pt.getPositionWorldOnB());
@@ -649,8 +662,7 @@ bool PhysicsWorld::Listened(Collider* c, bool trigger) {
     if (c->listenEpoch_ != listenEpoch_) {
         c->listenEpoch_ = listenEpoch_;
         std::array<GameObject*, 2> t = Targets(c);
-        c->listens_ = static_cast<uint8_t>((AnyListens(t[0], false) || AnyListens(t[1], false) ? 1 : 0) |
-                                           (AnyListens(t[0], true) || AnyListens(t[1], true) ? 2 : 0));
+        c->listens_ = static_cast<uint8_t>(Listeners(t[0]) | Listeners(t[1]));
     }
     return c->listens_ & (trigger ? 2 : 1);
 }

@@ -51,6 +51,8 @@ public:
     // The collider behind a Bullet object (and compound child index), null for none.
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
     Rigidbody* BodyOf(const btCollisionObject* object) const;
+    // The one collider of an object that has exactly one, else null.
+    Collider* SoleCollider(const btCollisionObject* object) const;
 
     void Register(Collider* c);
     void Unregister(Collider* c);
