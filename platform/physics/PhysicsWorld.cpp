@@ -573,20 +573,21 @@ void PhysicsWorld::Contacts() {
         // Objects with one collider need no lookup per point.
         Collider* one0 = SoleCollider(o0);
         Collider* one1 = SoleCollider(o1);
+        // A pair that nobody listens to is followed without its points, so a listener that comes
+        // later still sees stay, not enter.
+        bool quiet = false;
+        if (one0 && one1 && one0 != one1) {
+            bool trigger = one0->isTrigger || one1->isTrigger;
+            quiet = !Listened(one0, trigger) && !Listened(one1, trigger);
+        }
         for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > TouchDistance && !(pt.getAppliedImpulse() > 0)) continue;
             Collider* a = one0 ? one0 : ColliderOf(o0, pt.m_index0);
             Collider* b = one1 ? one1 : ColliderOf(o1, pt.m_index1);
             if (!a || !b || a == b) continue;
-            Vector3 normal = FromBt(pt.m_normalWorldOnB); // from b toward a
-            Vector3 pa = FromBt(pt.getPositionWorldOnA()), pb = FromBt(pt.getPositionWorldOnB());
             bool swapped = a->instanceId() > b->instanceId();
-            if (swapped) {
-                std::swap(a, b);
-                normal = -normal;
-                std::swap(pa, pb);
-            }
+            if (swapped) std::swap(a, b);
             PairKey key{a->instanceId(), b->instanceId()};
             // Points of one pair are usually together in one manifold; a compound's children interleave.
             auto found = std::find_if(pairs_.begin() + static_cast<std::ptrdiff_t>(firstPair), pairs_.end(),
@@ -604,6 +605,13 @@ void PhysicsWorld::Contacts() {
                 found = pairs_.end() - 1;
             } else if (found + 1 != pairs_.end()) {
                 merged = false;
+            }
+            if (quiet) break;
+            Vector3 normal = FromBt(pt.m_normalWorldOnB); // from b toward a
+            Vector3 pa = FromBt(pt.getPositionWorldOnA()), pb = FromBt(pt.getPositionWorldOnB());
+            if (swapped) {
+                normal = -normal;
+                std::swap(pa, pb);
             }
             found->impulseOnA += normal * pt.getAppliedImpulse();
             ++found->count;

@@ -488,7 +488,8 @@ void Rigidbody::AfterStep() {
     Quaternion r = FromBt(t.getRotation());
     Vector3 com = FromBt(t.getOrigin());
     Transform* tr = transform();
-    Vector3 offset = r * Vector3::Scale(tr->lossyScale(), Sane(centerOfMass));
+    Vector3 com0 = Sane(centerOfMass);
+    Vector3 offset = com0 == Vector3::zero() ? com0 : r * Vector3::Scale(tr->lossyScale(), com0);
     if (!Finite(com) || !Finite(r)) return;
     tr->SetPositionAndRotation(com - offset, r);
 }

@@ -287,6 +287,44 @@ TEST_F(PhysicsTest, ContactHooksReachOverridesInBasesAndPrivateOnes) {
     EXPECT_EQ(triggers->enter, 0);
 }
 
+// Contacts nobody listens to are still followed: a listener added to a resting box, or by another
+// listener's hook, sees stay with its points, then exit when the box is lifted off.
+TEST_F(PhysicsTest, LateListenerSeesStayWithPointsThenExit) {
+    class AddsListener : public Behaviour {
+    public:
+        GameObject* target = nullptr;
+        void OnCollisionStay(const Collision&) override {
+            if (target && !target->GetComponent<Contacts>()) target->AddComponent<Contacts>();
+        }
+    };
+    for (bool byHook : {false, true}) {
+        SCOPED_TRACE(byHook ? "added by a hook during the step" : "added between steps");
+        Engine::Reset();
+        GameObject* ground = Ground();
+        Rigidbody* crate = Box("Crate", {0, 0.5f, 0});
+        Steps(20);
+        Contacts* late = nullptr;
+        if (byHook) {
+            ground->AddComponent<AddsListener>()->target = crate->gameObject();
+            Steps(1);
+            late = crate->gameObject()->GetComponent<Contacts>();
+            ASSERT_NE(late, nullptr);
+        } else {
+            late = crate->gameObject()->AddComponent<Contacts>();
+            Steps(1);
+        }
+        EXPECT_EQ(late->enter, 0) << "the box was touching before its listener came";
+        EXPECT_EQ(late->stay, 1);
+        Steps(2);
+        EXPECT_EQ(late->stay, 3);
+        crate->isKinematic = true;
+        crate->transform()->setPosition({0, 5, 0});
+        Steps(2);
+        EXPECT_EQ(late->exit, 1);
+        EXPECT_EQ(late->enter, 0);
+    }
+}
+
 namespace {
 struct Car {
     Rigidbody* body;
