@@ -129,11 +129,10 @@ struct BareScene {
 template <class Scene>
 double Round(Scene& scene, int n, bool colliding) {
     int steps = colliding ? CollidingSteps : RestingSteps;
-    if (getenv("ONLY") && std::string(getenv("ONLY")) != (sizeof(Scene) == sizeof(OurScene) ? "ours" : "bare")) steps = 0;
     if (colliding) scene.Place(n, colliding);
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < steps; ++i) scene.Step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / std::max(steps, 1);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / steps;
 }
 
 double Median(std::vector<double> v) {
