@@ -631,8 +631,10 @@ void PhysicsWorld::Contacts() {
     };
     auto byKey = [](const PairState& x, const PairState& y) { return x.key < y.key; };
     size_t fresh = pairs_.size();
+    size_t f = 0;
     for (const PairState& old : lastPairs_) {
-        if (std::binary_search(pairs_.begin(), pairs_.begin() + static_cast<std::ptrdiff_t>(fresh), old, byKey)) continue;
+        while (f < fresh && pairs_[f].key < old.key) ++f;
+        if (f < fresh && pairs_[f].key == old.key) continue;
         if (!asleep(old.a) || !asleep(old.b)) continue;
         PairState kept = old;
         kept.first = static_cast<uint32_t>(points_.size());
