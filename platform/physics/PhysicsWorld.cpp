@@ -364,6 +364,11 @@ void PhysicsWorld::DetachCollider(Collider* c) {
 }
 
 void PhysicsWorld::DropPairsOf(const Collider* c) {
+    // While hooks run, the pairs they are called for stay where they are.
+    if (delivering_) {
+        dropLater_.push_back(c);
+        return;
+    }
     std::erase_if(pairs_, [c](const PairState& p) { return p.a == c || p.b == c; });
 }
 
@@ -643,22 +648,24 @@ void PhysicsWorld::Contacts() {
     }
     if (pairs_.size() != fresh) std::inplace_merge(pairs_.begin(), pairs_.begin() + static_cast<std::ptrdiff_t>(fresh), pairs_.end(), byKey);
 
-    // Enters and stays first, then exits, each in the order of the colliders' ids.
-    events_.clear();
+    // Enters and stays first, then exits, each in the order of the colliders' ids. Hooks may drop
+    // pairs: that waits until every hook has run, so both lists hold still meanwhile.
+    delivering_ = true;
     size_t j = 0;
     for (const PairState& p : pairs_) {
         while (j < lastPairs_.size() && lastPairs_[j].key < p.key) ++j;
         bool stays = j < lastPairs_.size() && lastPairs_[j].key == p.key;
-        events_.push_back({p, stays ? Phase::Stay : Phase::Enter});
+        Deliver(p, stays ? Phase::Stay : Phase::Enter, points_);
     }
     size_t k = 0;
     for (const PairState& old : lastPairs_) {
         while (k < pairs_.size() && pairs_[k].key < old.key) ++k;
         if (k < pairs_.size() && pairs_[k].key == old.key) continue;
-        events_.push_back({old, Phase::Exit});
+        Deliver(old, Phase::Exit, lastPoints_);
     }
-    // Hooks may drop pairs from pairs_ but never touch the point lists or these events.
-    for (const Event& e : events_) Deliver(e.pair, e.phase, e.phase == Phase::Exit ? lastPoints_ : points_);
+    delivering_ = false;
+    for (const Collider* c : dropLater_) DropPairsOf(c);
+    dropLater_.clear();
 }
 
 // The collider's object, then its body's object when that is another one.

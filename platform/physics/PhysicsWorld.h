@@ -114,11 +114,8 @@ private:
     // kept beside them while its exits are delivered. All reused from step to step.
     std::vector<PairState> pairs_, lastPairs_;
     std::vector<ContactPoint> points_, lastPoints_;
-    struct Event {
-        PairState pair; // a copy: hooks may drop pairs while events are delivered
-        Phase phase;
-    };
-    std::vector<Event> events_;
+    bool delivering_ = false;                 // hooks are running
+    std::vector<const Collider*> dropLater_;  // colliders whose pairs go once they have run
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
     // Listener answers cached on the colliders hold while this is unchanged: it moves on every
     // step and after every hook, the only code that can add or remove components meanwhile.
