@@ -356,6 +356,7 @@ void PhysicsWorld::DetachCollider(Collider* c) {
     if (c->object_) {
         RemoveObject(c->object_.get());
         std::erase(wokenStatics_, c->object_.get());
+        std::erase(steppedStatics_, c->object_.get());
         c->object_.reset();
         DropPairsOf(c);
     }
@@ -539,10 +540,6 @@ void PhysicsWorld::Step(float dt) {
 
     for (Rigidbody* rb : bodies_) rb->BeforeStep(dt, gravity);
     world_->stepSimulation(dt, 0, dt);
-    // Static colliders sleep, so sleeping bodies on them cost nothing; one that was added or moved
-    // stays awake for a step, so the bodies resting on it find their contacts with it again.
-    for (btCollisionObject* o : wokenStatics_) o->setActivationState(ISLAND_SLEEPING);
-    wokenStatics_.clear();
 
     writingPoses_ = true;
     for (Rigidbody* rb : bodies_) rb->AfterStep();
@@ -554,7 +551,13 @@ void PhysicsWorld::Step(float dt) {
             world_->updateSingleAabb(c->object_.get());
         }
     }
+    // Static colliders sleep, so sleeping bodies on them cost nothing; one that was added or moved
+    // stays awake for a step, so the bodies resting on it find their contacts with it anew (those
+    // that hooks wake, for the next step).
+    std::swap(wokenStatics_, steppedStatics_);
     Contacts();
+    for (btCollisionObject* o : steppedStatics_) o->setActivationState(ISLAND_SLEEPING);
+    steppedStatics_.clear();
 }
 
 void PhysicsWorld::Contacts() {

@@ -109,7 +109,8 @@ private:
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> dirtyColliders_;
     std::vector<WheelCollider*> wheels_;           // registered wheels, in registration order
-    std::vector<btCollisionObject*> wokenStatics_; // awake until the end of the next step
+    std::vector<btCollisionObject*> wokenStatics_;   // awake until the end of the next step
+    std::vector<btCollisionObject*> steppedStatics_; // awake until this step's contacts are found
     // The pairs touching after the last step, by key, and their points; the step before's are
     // kept beside them while its exits are delivered. All reused from step to step.
     std::vector<PairState> pairs_, lastPairs_;

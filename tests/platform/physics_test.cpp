@@ -325,6 +325,61 @@ TEST_F(PhysicsTest, LateListenerSeesStayWithPointsThenExit) {
     }
 }
 
+// A body's one collider is its shape as is; a second collider, or losing, replacing or resizing the
+// one it has, gives it the right shape again, and it lands on that shape.
+TEST_F(PhysicsTest, BodyShapeFollowsItsCollidersAsTheyComeAndGo) {
+    struct Case {
+        const char* name;
+        void (*change)(Rigidbody*);
+        float restY; // (m) of the pivot, once settled again
+    };
+    const std::vector<Case> cases = {
+        {"a child collider below joins",
+         [](Rigidbody* rb) {
+             GameObject* leg = GameObject::Create("Leg");
+             leg->transform().SetParent(rb->transform(), false);
+             leg->transform().setLocalPosition({0, -1, 0});
+             leg->AddComponent<BoxCollider>();
+         },
+         1.5f},
+        {"the box goes and a ball comes",
+         [](Rigidbody* rb) {
+             DestroyImmediate(rb->gameObject()->GetComponent<BoxCollider>());
+             rb->gameObject()->AddComponent<SphereCollider>()->radius = 1;
+         },
+         1.0f},
+        {"the box grows",
+         [](Rigidbody* rb) { rb->gameObject()->GetComponent<BoxCollider>()->size = {2, 2, 2}; },
+         1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Ground();
+        Rigidbody* rb = Box("Crate", {0, 3, 0});
+        Steps(1);
+        c.change(rb);
+        Steps(150);
+        EXPECT_NEAR(rb->position().y, c.restY, 0.02f);
+        EXPECT_NEAR(rb->position().x, 0, 0.02f);
+    }
+}
+
+// A body asleep on a static platform that is moved away loses its contact at once.
+TEST_F(PhysicsTest, MovingAStaticColliderEndsTheContactsOfSleepersOnIt) {
+    GameObject* platform = GameObject::Create("Platform");
+    platform->transform().setPosition({0, -0.5f, 0});
+    platform->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    Rigidbody* crate = Box("Crate", {0, 0.5f, 0});
+    Contacts* seen = crate->gameObject()->AddComponent<Contacts>();
+    Steps(200);
+    ASSERT_TRUE(crate->IsSleeping());
+    EXPECT_EQ(seen->enter, 1);
+    platform->transform().setPosition({20, -0.5f, 0});
+    Steps(2);
+    EXPECT_EQ(seen->exit, 1);
+}
+
 namespace {
 struct Car {
     Rigidbody* body;
