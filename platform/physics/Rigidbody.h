@@ -43,7 +43,7 @@ constexpr int FreezeAll = 126;
 } // namespace RigidbodyConstraints
 
 // A simulated body: the colliders of its object and of its children (down to the next Rigidbody)
-// form its compound shape.
+// form its shape, a compound unless it is one collider centred on the body's centre of mass.
 //
 // Forces gather during the fixed step and act together at the physics step:
 //   v <- (v + g·dt + F·dt/m + a·dt + J/m + dv) / (1 + drag·dt)
