@@ -88,6 +88,7 @@ private:
         Collider* a = nullptr;
         Collider* b = nullptr;
         bool trigger = false;
+        bool quiet = false;            // nobody listened when it was found: no points
         uint32_t first = 0, count = 0; // its contact points, seen from a, in the step's point list
         Vector3 impulseOnA;            // (N·s)
         Vector3 relativeVelocity;      // (m/s) b's minus a's

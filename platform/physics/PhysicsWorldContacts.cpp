@@ -107,6 +107,7 @@ void PhysicsWorld::Contacts() {
                 p.a = a;
                 p.b = b;
                 p.trigger = a->isTrigger || b->isTrigger;
+                p.quiet = quiet;
                 Vector3 va = velocityOf(o0), vb = velocityOf(o1);
                 p.relativeVelocity = swapped ? va - vb : vb - va;
                 p.first = static_cast<uint32_t>(points_.size());
@@ -146,6 +147,7 @@ void PhysicsWorld::Contacts() {
         if (f < fresh && pairs_[f].key == old.key) continue;
         if (!asleep(old.a) || !asleep(old.b)) continue;
         PairState kept = old;
+        kept.quiet = false; // asked again below
         kept.first = static_cast<uint32_t>(points_.size());
         points_.insert(points_.end(), lastPoints_.begin() + old.first, lastPoints_.begin() + old.first + old.count);
         pairs_.push_back(kept);
@@ -155,9 +157,11 @@ void PhysicsWorld::Contacts() {
     // Enters and stays first, then exits, each in the order of the colliders' ids. Hooks may drop
     // pairs: that waits until every hook has run, so both lists hold still meanwhile.
     delivering_ = true;
+    const uint64_t epoch = listenEpoch_; // until a hook runs, quiet pairs are still quiet
     size_t j = 0;
     for (const PairState& p : pairs_) {
         while (j < lastPairs_.size() && lastPairs_[j].key < p.key) ++j;
+        if (p.quiet && listenEpoch_ == epoch) continue;
         bool stays = j < lastPairs_.size() && lastPairs_[j].key == p.key;
         Deliver(p, stays ? Phase::Stay : Phase::Enter, points_);
     }
