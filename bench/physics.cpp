@@ -1,28 +1,38 @@
 // One fixed physics step of 10, 100 and 1,000 boxes, through our layer and through bare Bullet with
-// the same bodies; prints how many times slower our layer is. Then what one wheel's ray costs.
+// the same bodies and solver settings; prints how many times slower our layer is.
+//
+// Each case keeps both worlds alive and times them in turn, many rounds, which goes first
+// alternating, so the machine's drift falls on both sides; the median ratio and its spread are
+// printed. Arguments: a number of rounds (default 21), and words that pick cases by name
+// ("resting/1000" that one, "listeners" every case with listeners).
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/engine/Engine.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/BulletConvert.h"
-#include "platform/physics/ExactRay.h"
-#include "platform/physics/Physics.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
 using namespace tw;
 
 namespace {
-constexpr float Dt = 0.02f;
-constexpr int Restart = 100; // colliding runs start over every this many steps, so they keep colliding
+constexpr float Dt = 0.02f;            // (s)
+constexpr int CollidingSteps = 100;    // a colliding round starts over, so its boxes keep colliding
+constexpr int RestingSteps = 100;      // a resting round
+constexpr int SettleSteps = 200;       // before resting rounds, as resting bodies are in a game
+// Our materials average 0.6 and 0.6; Bullet multiplies, so each bare object gets the root.
+const float BareFriction = std::sqrt(0.6f);
+// Bullet's damping law (1 - d)^dt matched to our default angular drag of 0.05/s at this step.
+const float BareAngularDamping = 1 - std::pow(1 + 0.05f * Dt, -1 / Dt);
 
 // Where box i starts. Resting: one layer on the ground, apart. Colliding: pairs, the upper one
 // dropped off-centre onto the lower, so they hit, topple and hit their neighbours.
@@ -34,9 +44,18 @@ Vector3 Start(int i, int n, bool colliding) {
     return {x, 0.5f, z};
 }
 
+// A component that takes every contact hook, as a game's crash or sound behaviour would.
+class Listener : public Behaviour {
+public:
+    int seen = 0;
+    void OnCollisionEnter(const Collision& c) override { seen += c.contactCount(); }
+    void OnCollisionStay(const Collision& c) override { seen += c.contactCount(); }
+    void OnCollisionExit(const Collision&) override { ++seen; }
+};
+
 struct OurScene {
     std::vector<Rigidbody*> bodies;
-    OurScene(int n, bool colliding) {
+    OurScene(int n, bool colliding, bool listeners) {
         Engine::Reset();
         GameObject* ground = GameObject::Create("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
@@ -46,14 +65,16 @@ struct OurScene {
             go->transform().setPosition(Start(i, n, colliding));
             go->AddComponent<BoxCollider>();
             bodies.push_back(go->AddComponent<Rigidbody>());
+            if (listeners) go->AddComponent<Listener>();
         }
         PhysicsWorld::Get().Step(Dt);
     }
     void Place(int n, bool colliding) {
         for (int i = 0; i < n; ++i) {
-            bodies[static_cast<size_t>(i)]->transform()->SetPositionAndRotation(Start(i, n, colliding), Quaternion::identity());
-            bodies[static_cast<size_t>(i)]->setVelocity(Vector3::zero());
-            bodies[static_cast<size_t>(i)]->setAngularVelocity(Vector3::zero());
+            Rigidbody* rb = bodies[static_cast<size_t>(i)];
+            rb->transform()->SetPositionAndRotation(Start(i, n, colliding), Quaternion::identity());
+            rb->setVelocity(Vector3::zero());
+            rb->setAngularVelocity(Vector3::zero());
         }
     }
     void Step() { PhysicsWorld::Get().Step(Dt); }
@@ -71,14 +92,18 @@ struct BareScene {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     BareScene(int n, bool colliding) {
         world.setGravity(btVector3(0, -9.81f, 0));
+        world.getSolverInfo().m_numIterations = PhysicsWorld::Get().dynamics().getSolverInfo().m_numIterations;
         ground = std::make_unique<btCollisionObject>();
         ground->setCollisionShape(&groundShape);
         ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        ground->setFriction(BareFriction);
         world.addCollisionObject(ground.get());
         btVector3 inertia;
         boxShape.calculateLocalInertia(1, inertia);
         for (int i = 0; i < n; ++i) {
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, inertia);
+            info.m_friction = BareFriction;
+            info.m_angularDamping = BareAngularDamping;
             auto body = std::make_unique<btRigidBody>(info);
             body->setSleepingThresholds(0.1f, 0.1f);
             world.addRigidBody(body.get());
@@ -100,123 +125,96 @@ struct BareScene {
     void Step() { world.stepSimulation(Dt, 0, Dt); }
 };
 
+// (s) per step over one round; colliding rounds start from the dropped pairs.
 template <class Scene>
-void Run(benchmark::State& state, bool colliding) {
-    int n = static_cast<int>(state.range(0));
-    Scene scene(n, colliding);
-    if (!colliding) {
-        for (int i = 0; i < 200; ++i) scene.Step(); // settled, as resting bodies are in a game
-    }
-    int steps = 0;
-    for (auto _ : state) {
-        if (colliding && ++steps % Restart == 0) {
-            state.PauseTiming();
-            scene.Place(n, colliding);
-            state.ResumeTiming();
-        }
-        scene.Step();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+double Round(Scene& scene, int n, bool colliding) {
+    int steps = colliding ? CollidingSteps : RestingSteps;
+    if (colliding) scene.Place(n, colliding);
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i) scene.Step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / steps;
 }
 
-void OursResting(benchmark::State& s) { Run<OurScene>(s, false); }
-void BulletResting(benchmark::State& s) { Run<BareScene>(s, false); }
-void OursColliding(benchmark::State& s) { Run<OurScene>(s, true); }
-void BulletColliding(benchmark::State& s) { Run<BareScene>(s, true); }
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
 
-BENCHMARK(OursResting)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BulletResting)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OursColliding)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BulletColliding)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-
-// One ray 0.6 m straight down from 0.35 m above a 600 m ground box, as a wheel casts it, at spots
-// spread over the ground: Bullet's default convex ray, its GJK ray, the exact ray every query of ours
-// uses, and Physics::Raycast itself (its filtering and sorting included). "hit" is the share of rays
-// that found the ground: all of them should.
-struct RayGround {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
-    btBoxShape shape{btVector3(300, 0.5f, 300)};
-    btCollisionObject ground;
-    RayGround() {
-        ground.setCollisionShape(&shape);
-        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-        world.addCollisionObject(&ground);
-    }
+struct Case {
+    std::string name;
+    int n;
+    bool colliding, listeners;
 };
 
-Vector3 RaySpot(int i) { return {static_cast<float>(i % 97) * 3.1f - 150, 0.35f, static_cast<float>(i % 89) * 3.3f - 145}; }
-
-// `exact`: through ExactRayTest (the box cut by its slabs), else Bullet's rayTest with `flags`.
-void BareRay(benchmark::State& state, unsigned flags, bool exact) {
-    RayGround scene;
-    int i = 0, hits = 0;
-    for (auto _ : state) {
-        Vector3 p = RaySpot(i++);
-        btVector3 from(p.x, p.y, p.z), to(p.x, p.y - 0.6f, p.z);
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        cb.m_flags = flags;
-        if (exact) {
-            ExactRayTest(scene.world, from, to, cb);
+void Measure(const Case& c, int rounds) {
+    // The bare world reads our solver settings, so ours is made first.
+    OurScene ours(c.n, c.colliding, c.listeners);
+    BareScene bare(c.n, c.colliding);
+    if (!c.colliding) {
+        for (int i = 0; i < SettleSteps; ++i) {
+            ours.Step();
+            bare.Step();
+        }
+    }
+    Round(ours, c.n, c.colliding); // warm both
+    Round(bare, c.n, c.colliding);
+    std::vector<double> ratios, oursTimes, bareTimes;
+    for (int r = 0; r < rounds; ++r) {
+        double a, b;
+        if (r % 2 == 0) {
+            a = Round(ours, c.n, c.colliding);
+            b = Round(bare, c.n, c.colliding);
         } else {
-            scene.world.rayTest(from, to, cb);
+            b = Round(bare, c.n, c.colliding);
+            a = Round(ours, c.n, c.colliding);
         }
-        hits += cb.hasHit();
+        oursTimes.push_back(a);
+        bareTimes.push_back(b);
+        ratios.push_back(a / b);
     }
-    state.counters["hit"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    size_t q = sorted.size() / 4;
+    std::printf("  %-28s ours %9.1f us  Bullet %9.1f us  ratio %.2fx  (middle half %.2f-%.2f, all %.2f-%.2f)\n",
+                c.name.c_str(), Median(oursTimes) * 1e6, Median(bareTimes) * 1e6, Median(ratios), sorted[q],
+                sorted[sorted.size() - 1 - q], sorted.front(), sorted.back());
+    std::fflush(stdout);
 }
-BENCHMARK_CAPTURE(BareRay, SubSimplex, static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces), false);
-BENCHMARK_CAPTURE(BareRay, Gjk, RayFlags, false);
-BENCHMARK_CAPTURE(BareRay, Exact, RayFlags, true);
-
-void OursRay(benchmark::State& state) {
-    Engine::Reset();
-    GameObject* ground = GameObject::Create("Ground");
-    ground->transform().setPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {600, 1, 600};
-    PhysicsWorld::Get().Step(Dt);
-    int i = 0, hits = 0;
-    for (auto _ : state) hits += Physics::Raycast(RaySpot(i++), {0, -1, 0}, 0.6f);
-    state.counters["hit"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(OursRay);
-
-// Keeps every run's time per step so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perStep; // (ns) by run name
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.iterations > 0) perStep[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 } // namespace
 
+TW_COMPONENT(Listener, Behaviour)
+
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nour layer / bare Bullet, one fixed step:\n");
-    for (const char* kind : {"Resting", "Colliding"}) {
-        for (int n : {10, 100, 1000}) {
-            std::string ours = std::string("Ours") + kind + "/" + std::to_string(n);
-            std::string bare = std::string("Bullet") + kind + "/" + std::to_string(n);
-            if (reporter.perStep.count(ours) && reporter.perStep.count(bare) && reporter.perStep[bare] > 0) {
-                std::printf("  %-9s %5d bodies: %.2fx\n", kind, n, reporter.perStep[ours] / reporter.perStep[bare]);
+    int rounds = 21;
+    std::vector<std::string> picks;
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        long v = std::strtol(argv[i], &end, 10);
+        if (end && *end == 0 && v > 0) {
+            rounds = static_cast<int>(v);
+        } else {
+            picks.emplace_back(argv[i]);
+        }
+    }
+    std::vector<Case> cases;
+    for (bool listeners : {false, true}) {
+        for (bool colliding : {false, true}) {
+            for (int n : {10, 100, 1000}) {
+                std::string name = std::string(colliding ? "colliding" : "resting") + "/" + std::to_string(n) +
+                                   (listeners ? "/listeners" : "");
+                cases.push_back({name, n, colliding, listeners});
             }
         }
     }
-    const std::string sub = "BareRay/SubSimplex";
-    for (const char* other : {"BareRay/Gjk", "BareRay/Exact"}) {
-        if (reporter.perStep.count(sub) && reporter.perStep.count(other) && reporter.perStep[sub] > 0) {
-            std::printf("%s / Bullet's default ray onto the 600 m ground: %.2fx\n", other,
-                        reporter.perStep[other] / reporter.perStep[sub]);
-        }
+    std::printf("one %.2f s step, our layer / bare Bullet, median of %d interleaved rounds:\n", Dt, rounds);
+    for (const Case& c : cases) {
+        // A word that names a case picks that one; any other, the cases whose names hold it.
+        bool picked = picks.empty() || std::any_of(picks.begin(), picks.end(), [&](const std::string& p) {
+            bool exact = std::any_of(cases.begin(), cases.end(), [&](const Case& k) { return k.name == p; });
+            return exact ? c.name == p : c.name.find(p) != std::string::npos;
+        });
+        if (picked) Measure(c, rounds);
     }
-    benchmark::Shutdown();
     return 0;
 }

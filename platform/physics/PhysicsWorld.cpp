@@ -1,7 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <optional>
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -26,14 +25,29 @@ std::unique_ptr<PhysicsWorld>& Instance() {
 constexpr int KindCollider = PhysicsWorld::KindCollider;
 constexpr int KindBody = PhysicsWorld::KindBody;
 
-// Points further apart than this are in Bullet's manifold but not touching.
-constexpr float TouchDistance = 0.005f; // (m)
+// Bullet's default of 10 lets stacks of nine or ten boxes creep until they topple.
+constexpr int SolverIterations = 16;
 
 float Friction(const Collider* c) {
     return std::max(c->material.dynamicFriction, c->material.staticFriction);
 }
 
-// Surfaces of the two colliders that touch, averaged.
+bool Ours(const btCollisionObject* o) {
+    return o->getUserIndex2() == KindCollider || o->getUserIndex2() == KindBody;
+}
+
+// Surfaces of two objects of ours that touch, averaged; Bullet's product for any other world's.
+btScalar CombinedFriction(const btCollisionObject* o0, const btCollisionObject* o1) {
+    if (!Ours(o0) || !Ours(o1)) return std::clamp(o0->getFriction() * o1->getFriction(), -10.0f, 10.0f);
+    return std::max(0.0f, (o0->getFriction() + o1->getFriction()) * 0.5f);
+}
+
+btScalar CombinedRestitution(const btCollisionObject* o0, const btCollisionObject* o1) {
+    if (!Ours(o0) || !Ours(o1)) return o0->getRestitution() * o1->getRestitution();
+    return std::clamp((o0->getRestitution() + o1->getRestitution()) * 0.5f, 0.0f, 1.0f);
+}
+
+// A compound's children may differ in surface: the two colliders that touch, averaged.
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                       const btCollisionObjectWrapper* w1, int, int index1) {
     PhysicsWorld* world = PhysicsWorld::Existing();
@@ -66,31 +80,6 @@ int Depth(const Transform* t) {
     return d;
 }
 
-bool Listens(const Component& c, bool trigger) {
-    return trigger ? c.type().triggerHooks : c.type().collisionHooks;
-}
-
-bool AnyListens(const GameObject* go, bool trigger) {
-    if (!go || !go->alive() || !go->activeInHierarchy()) return false;
-    for (const auto& c : go->components()) {
-        if (Listens(*c, trigger)) return true;
-    }
-    return false;
-}
-
-// Calls `hook` on the components of `go` that take contact (or trigger) hooks, as they were
-// when the call began: hooks may add or remove components.
-template <class Hook>
-void Send(GameObject* go, bool trigger, Hook hook) {
-    if (!go || !go->alive() || !go->activeInHierarchy()) return;
-    std::vector<Component*> comps;
-    for (const auto& c : go->components()) {
-        if (Listens(*c, trigger)) comps.push_back(c.get());
-    }
-    for (Component* c : comps) {
-        if (c->alive()) hook(*c);
-    }
-}
 } // namespace
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -121,9 +110,12 @@ PhysicsWorld::PhysicsWorld() {
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(btVector3(0, 0, 0)); // applied by us, before drag
+    world_->getSolverInfo().m_numIterations = SolverIterations;
     filter_ = std::make_unique<Filter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     gContactAddedCallback = &CombineMaterials;
+    gCalculateCombinedFrictionCallback = &CombinedFriction;
+    gCalculateCombinedRestitutionCallback = &CombinedRestitution;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -181,12 +173,24 @@ void PhysicsWorld::RefreshLayers(int a, int b) {
 void PhysicsWorld::AddObject(btCollisionObject* object, int layer, bool body) {
     RemoveObject(object);
     object->setUserIndex(layer);
-    object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    // Other objects carry their collider's surface themselves.
+    int flags = object->getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (body && static_cast<Rigidbody*>(object->getUserPointer())->compound_) {
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    }
+    object->setCollisionFlags(flags);
     if (body) {
         world_->addRigidBody(static_cast<btRigidBody*>(object), 1, -1);
     } else {
         world_->addCollisionObject(object, 1, -1);
+        WakeStatic(object);
     }
+}
+
+void PhysicsWorld::WakeStatic(btCollisionObject* object) {
+    if (!object->isStaticObject() || object->getActivationState() == DISABLE_DEACTIVATION) return;
+    object->setActivationState(ACTIVE_TAG);
+    wokenStatics_.push_back(object);
 }
 
 void PhysicsWorld::RemoveObject(btCollisionObject* object) {
@@ -206,6 +210,13 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childInd
     return nullptr;
 }
 
+Collider* PhysicsWorld::SoleCollider(const btCollisionObject* object) const {
+    if (object->getUserIndex2() == KindCollider) return static_cast<Collider*>(object->getUserPointer());
+    if (object->getUserIndex2() != KindBody) return nullptr;
+    const auto& colliders = static_cast<Rigidbody*>(object->getUserPointer())->colliders_;
+    return colliders.size() == 1 ? colliders[0] : nullptr;
+}
+
 Rigidbody* PhysicsWorld::BodyOf(const btCollisionObject* object) const {
     if (!object) return nullptr;
     if (object->getUserIndex2() == KindBody) return static_cast<Rigidbody*>(object->getUserPointer());
@@ -221,6 +232,7 @@ void PhysicsWorld::Register(Collider* c) {
     c->ownerCheck_ = true;
     colliders_.push_back(c);
     dirtyColliders_.push_back(c);
+    if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels_.push_back(w);
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
@@ -229,6 +241,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     DropPairsOf(c);
     std::erase(colliders_, c);
     std::erase(dirtyColliders_, c);
+    std::erase(wheels_, c);
     c->world_ = nullptr;
 }
 
@@ -283,8 +296,12 @@ void PhysicsWorld::DetachCollider(Collider* c) {
     if (rb) {
         if (c->childIndex_ >= 0) {
             std::erase(rb->colliders_, c);
-            // The shape is about to go: take it out of the compound now, rebuild it properly later.
-            if (rb->compound_ && c->shape_) rb->compound_->removeChildShape(c->shape_.get());
+            // The shape is about to go: take it out of the body now, rebuild it properly later.
+            if (rb->compound_ && c->shape_) {
+                rb->compound_->removeChildShape(c->shape_.get());
+            } else {
+                rb->LetGoOfShape();
+            }
             rb->compoundDirty_ = true;
         }
         std::erase(rb->triggers_, c);
@@ -292,6 +309,8 @@ void PhysicsWorld::DetachCollider(Collider* c) {
     }
     if (c->object_) {
         RemoveObject(c->object_.get());
+        std::erase(wokenStatics_, c->object_.get());
+        std::erase(steppedStatics_, c->object_.get());
         c->object_.reset();
         DropPairsOf(c);
     }
@@ -300,6 +319,11 @@ void PhysicsWorld::DetachCollider(Collider* c) {
 }
 
 void PhysicsWorld::DropPairsOf(const Collider* c) {
+    // While hooks run, the pairs they are called for stay where they are.
+    if (delivering_) {
+        dropLater_.push_back(c);
+        return;
+    }
     std::erase_if(pairs_, [c](const PairState& p) { return p.a == c || p.b == c; });
 }
 
@@ -368,10 +392,12 @@ void PhysicsWorld::TransformWritten(Transform& t) {
         for (Collider* c : go->GetComponents<Collider>()) {
             if (c->world_ != this) continue;
             c->ownerCheck_ = true;
+            c->poseWritten_ = true;
             dirtyColliders_.push_back(c);
             if (c->object_) {
                 c->PlaceObject();
                 world_->updateSingleAabb(c->object_.get());
+                WakeStatic(c->object_.get());
             } else if (c->body_ && c->body_->gameObject() != go) {
                 c->body_->childPosesDirty_ = true;
             }
@@ -408,7 +434,10 @@ void PhysicsWorld::SyncAll() {
             dirtyColliders_.push_back(c);
         }
         if (!c->hasShape()) continue;
-        if (c->ShapeOutdated()) {
+        // Only a transform write changes the scale; any field may change the rest.
+        bool outdated = c->poseWritten_ ? c->ShapeOutdated() : !c->shape_ || c->Key() != c->builtKey_;
+        c->poseWritten_ = false;
+        if (outdated) {
             if (c->object_) {
                 RemoveObject(c->object_.get()); // before its old shape goes
                 c->BuildIfNeeded(false);
@@ -431,6 +460,10 @@ void PhysicsWorld::SyncAll() {
     SyncStructure();
     for (Rigidbody* rb : bodies_) {
         rb->ApplyFields();
+        if (rb->body_ && !rb->compound_ && rb->colliders_.size() == 1) {
+            rb->body_->setFriction(Friction(rb->colliders_[0]));
+            rb->body_->setRestitution(rb->colliders_[0]->material.bounciness);
+        }
         if (rb->body_ && rb->gameObject()->layer() != rb->layer_) {
             rb->layer_ = rb->gameObject()->layer();
             AddObject(rb->body_.get(), rb->layer_, true);
@@ -451,10 +484,8 @@ void PhysicsWorld::Step(float dt) {
 
     // Wheels push their bodies before the bodies integrate.
     std::map<Rigidbody*, std::vector<WheelCollider*>> wheels;
-    for (Collider* c : colliders_) {
-        if (auto* w = dynamic_cast<WheelCollider*>(c)) {
-            if (w->body_ && w->isActiveAndEnabled()) wheels[w->body_].push_back(w);
-        }
+    for (WheelCollider* w : wheels_) {
+        if (w->body_ && w->isActiveAndEnabled()) wheels[w->body_].push_back(w);
     }
     for (auto& [rb, list] : wheels) {
         WheelCollider::ComputeSprungMasses(*rb, list);
@@ -467,164 +498,20 @@ void PhysicsWorld::Step(float dt) {
     writingPoses_ = true;
     for (Rigidbody* rb : bodies_) rb->AfterStep();
     writingPoses_ = false;
-    for (Collider* c : colliders_) {
-        if (c->object_ && c->body_) {
+    for (Rigidbody* rb : bodies_) {
+        for (Collider* c : rb->triggers_) {
+            if (!c->object_) continue;
             c->PlaceObject();
             world_->updateSingleAabb(c->object_.get());
         }
     }
+    // Static colliders sleep, so sleeping bodies on them cost nothing; one that was added or moved
+    // stays awake for a step, so the bodies resting on it find their contacts with it anew (those
+    // that hooks wake, for the next step).
+    std::swap(wokenStatics_, steppedStatics_);
     Contacts();
-}
-
-void PhysicsWorld::Contacts() {
-    // Every touching point of the step, then grouped by collider pair; manifold order within a pair.
-    touches_.clear();
-    btDispatcher* d = world_->getDispatcher();
-    auto velocityOf = [this](const btCollisionObject* o) {
-        Rigidbody* rb = BodyOf(o);
-        return rb && rb->body_ ? rb->preStepVelocity_ : Vector3::zero();
-    };
-    for (int i = 0; i < d->getNumManifolds(); ++i) {
-        btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        for (int k = 0; k < m->getNumContacts(); ++k) {
-            const btManifoldPoint& pt = m->getContactPoint(k);
-            if (pt.getDistance() > TouchDistance) continue;
-            Collider* a = ColliderOf(o0, pt.m_index0);
-            Collider* b = ColliderOf(o1, pt.m_index1);
-            if (!a || !b || a == b) continue;
-            Vector3 normal = FromBt(pt.m_normalWorldOnB); // from b toward a
-            Vector3 pa = FromBt(pt.getPositionWorldOnA()), pb = FromBt(pt.getPositionWorldOnB());
-            Vector3 va = velocityOf(o0), vb = velocityOf(o1);
-            if (a->instanceId() > b->instanceId()) {
-                std::swap(a, b);
-                normal = -normal;
-                std::swap(pa, pb);
-                std::swap(va, vb);
-            }
-            touches_.push_back({{a->instanceId(), b->instanceId()}, static_cast<uint32_t>(touches_.size()),
-                                {(pa + pb) * 0.5f, normal, pt.getDistance(), a, b}, pt.getAppliedImpulse(), vb - va});
-        }
-    }
-    std::sort(touches_.begin(), touches_.end(),
-              [](const Touch& x, const Touch& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
-
-    std::swap(pairs_, lastPairs_);
-    std::swap(points_, lastPoints_);
-    pairs_.clear();
-    points_.clear();
-    for (size_t i = 0; i < touches_.size();) {
-        const Touch& t = touches_[i];
-        PairState p;
-        p.key = t.key;
-        p.a = t.point.thisCollider;
-        p.b = t.point.otherCollider;
-        p.trigger = p.a->isTrigger || p.b->isTrigger;
-        p.relativeVelocity = t.relativeVelocity;
-        p.first = static_cast<uint32_t>(points_.size());
-        for (; i < touches_.size() && touches_[i].key == p.key; ++i) {
-            points_.push_back(touches_[i].point);
-            p.impulseOnA += touches_[i].point.normal * touches_[i].impulse;
-        }
-        p.count = static_cast<uint32_t>(points_.size()) - p.first;
-        pairs_.push_back(p);
-    }
-    // A pair whose objects both sleep is not refreshed by Bullet, yet it still touches.
-    auto asleep = [](const Collider* c) {
-        const btCollisionObject* o = c->object_ ? c->object_.get() : (c->body_ ? c->body_->body_.get() : nullptr);
-        return o && !o->isActive();
-    };
-    auto byKey = [](const PairState& x, const PairState& y) { return x.key < y.key; };
-    size_t fresh = pairs_.size();
-    for (const PairState& old : lastPairs_) {
-        if (std::binary_search(pairs_.begin(), pairs_.begin() + static_cast<std::ptrdiff_t>(fresh), old, byKey)) continue;
-        if (!asleep(old.a) || !asleep(old.b)) continue;
-        PairState kept = old;
-        kept.first = static_cast<uint32_t>(points_.size());
-        points_.insert(points_.end(), lastPoints_.begin() + old.first, lastPoints_.begin() + old.first + old.count);
-        pairs_.push_back(kept);
-    }
-    if (pairs_.size() != fresh) std::inplace_merge(pairs_.begin(), pairs_.begin() + static_cast<std::ptrdiff_t>(fresh), pairs_.end(), byKey);
-
-    // Enters and stays first, then exits, each in the order of the colliders' ids.
-    events_.clear();
-    size_t j = 0;
-    for (const PairState& p : pairs_) {
-        while (j < lastPairs_.size() && lastPairs_[j].key < p.key) ++j;
-        bool stays = j < lastPairs_.size() && lastPairs_[j].key == p.key;
-        events_.push_back({p, stays ? Phase::Stay : Phase::Enter});
-    }
-    size_t k = 0;
-    for (const PairState& old : lastPairs_) {
-        while (k < pairs_.size() && pairs_[k].key < old.key) ++k;
-        if (k < pairs_.size() && pairs_[k].key == old.key) continue;
-        events_.push_back({old, Phase::Exit});
-    }
-    // Hooks may drop pairs from pairs_ but never touch the point lists or these events.
-    for (const Event& e : events_) Deliver(e.pair, e.phase, e.phase == Phase::Exit ? lastPoints_ : points_);
-}
-
-void PhysicsWorld::Deliver(const PairState& p, Phase phase, const std::vector<ContactPoint>& points) {
-    // Hooks may destroy either side: check before each call.
-    if (!p.a->alive() || !p.b->alive()) return;
-    // The collider's object, then its body's object when that is another one.
-    auto targets = [](Collider* c) {
-        std::array<GameObject*, 2> out{c->gameObject(), nullptr};
-        if (c->body_ && c->body_->gameObject() != c->gameObject()) out[1] = c->body_->gameObject();
-        return out;
-    };
-    std::array<GameObject*, 2> ta = targets(p.a), tb = targets(p.b);
-    bool trigger = p.trigger;
-    auto anyListens = [trigger](const std::array<GameObject*, 2>& t) {
-        return AnyListens(t[0], trigger) || AnyListens(t[1], trigger);
-    };
-    if (!anyListens(ta) && !anyListens(tb)) return;
-    if (trigger) {
-        auto send = [phase](GameObject* go, Collider& other) {
-            Send(go, true, [&](Component& comp) {
-                if (!other.alive()) return;
-                if (phase == Phase::Enter) comp.OnTriggerEnter(other);
-                else if (phase == Phase::Stay) comp.OnTriggerStay(other);
-                else comp.OnTriggerExit(other);
-            });
-        };
-        for (GameObject* go : ta) send(go, *p.b);
-        if (!p.a->alive() || !p.b->alive()) return;
-        for (GameObject* go : tb) send(go, *p.a);
-        return;
-    }
-    auto view = [&p, &points](bool fromA) {
-        Collision c;
-        Collider* other = fromA ? p.b : p.a;
-        c.collider = other;
-        c.rigidbody = other->body_;
-        c.gameObject = other->gameObject();
-        c.transform = other->transform();
-        c.impulse = fromA ? p.impulseOnA : -p.impulseOnA;
-        c.relativeVelocity = fromA ? p.relativeVelocity : -p.relativeVelocity;
-        c.contacts.reserve(p.count);
-        for (uint32_t i = p.first; i < p.first + p.count; ++i) {
-            const ContactPoint& cp = points[i];
-            c.contacts.push_back({cp.point, fromA ? cp.normal : -cp.normal, cp.separation, fromA ? p.a : p.b, other});
-        }
-        return c;
-    };
-    // Each side's view is made for the first component that takes it.
-    auto send = [phase, &view](const std::array<GameObject*, 2>& targets, bool fromA) {
-        std::optional<Collision> c;
-        for (GameObject* go : targets) {
-            Send(go, false, [&](Component& comp) {
-                if (!c) c = view(fromA);
-                if (phase == Phase::Enter) comp.OnCollisionEnter(*c);
-                else if (phase == Phase::Stay) comp.OnCollisionStay(*c);
-                else comp.OnCollisionExit(*c);
-            });
-        }
-    };
-    send(ta, true);
-    if (!p.a->alive() || !p.b->alive()) return;
-    send(tb, false);
+    for (btCollisionObject* o : steppedStatics_) o->setActivationState(ISLAND_SLEEPING);
+    steppedStatics_.clear();
 }
 
 } // namespace tw

@@ -19,6 +19,7 @@ struct btOverlapFilterCallback;
 namespace tw {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 class Transform;
 class WheelCollider;
@@ -50,6 +51,8 @@ public:
     // The collider behind a Bullet object (and compound child index), null for none.
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
     Rigidbody* BodyOf(const btCollisionObject* object) const;
+    // The one collider of an object that has exactly one, else null.
+    Collider* SoleCollider(const btCollisionObject* object) const;
 
     void Register(Collider* c);
     void Unregister(Collider* c);
@@ -77,6 +80,7 @@ private:
     void Contacts();
     void DropPairsOf(const Collider* c);
     void RefreshLayers(int a, int b);
+    void WakeStatic(btCollisionObject* object);
 
     using PairKey = std::pair<uint64_t, uint64_t>; // the colliders' ids, lower first
     struct PairState {
@@ -84,12 +88,17 @@ private:
         Collider* a = nullptr;
         Collider* b = nullptr;
         bool trigger = false;
+        bool quiet = false;            // nobody listened when it was found: no points
         uint32_t first = 0, count = 0; // its contact points, seen from a, in the step's point list
         Vector3 impulseOnA;            // (N·s)
         Vector3 relativeVelocity;      // (m/s) b's minus a's
     };
     enum class Phase { Enter, Stay, Exit };
+    void MergePairs();
     void Deliver(const PairState& p, Phase phase, const std::vector<ContactPoint>& points);
+    // Whether the collider's object or its body's object has a component taking these hooks.
+    bool Listened(Collider* c, bool trigger);
+    static std::array<GameObject*, 2> Targets(const Collider* c);
 
     std::unique_ptr<btCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -100,25 +109,19 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> dirtyColliders_;
+    std::vector<WheelCollider*> wheels_;           // registered wheels, in registration order
+    std::vector<btCollisionObject*> wokenStatics_;   // awake until the end of the next step
+    std::vector<btCollisionObject*> steppedStatics_; // awake until this step's contacts are found
     // The pairs touching after the last step, by key, and their points; the step before's are
     // kept beside them while its exits are delivered. All reused from step to step.
     std::vector<PairState> pairs_, lastPairs_;
     std::vector<ContactPoint> points_, lastPoints_;
-    struct Touch {
-        PairKey key;
-        uint32_t order;
-        ContactPoint point; // seen from the pair's first collider
-
-        float impulse;
-        Vector3 relativeVelocity;
-    };
-    std::vector<Touch> touches_;
-    struct Event {
-        PairState pair; // a copy: hooks may drop pairs while events are delivered
-        Phase phase;
-    };
-    std::vector<Event> events_;
+    bool delivering_ = false;                 // hooks are running
+    std::vector<const Collider*> dropLater_;  // colliders whose pairs go once they have run
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
+    // Listener answers cached on the colliders hold while this is unchanged: it moves on every
+    // step and after every hook, the only code that can add or remove components meanwhile.
+    uint64_t listenEpoch_ = 1;
     bool writingPoses_ = false;
     bool bodiesSorted_ = true;
 

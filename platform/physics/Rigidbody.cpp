@@ -318,8 +318,16 @@ void Rigidbody::RebuildCompound() {
         unit = {floor(unit.x), floor(unit.y), floor(unit.z)};
     }
     unitInertia_ = unit;
+    // One collider whose frame is the body's own needs no compound: Bullet's compound algorithms
+    // cost time and stack less well.
+    btCollisionShape* shape = compound.get();
+    if (colliders_.size() == 1 && colliders_[0]->gameObject() == gameObject() &&
+        colliders_[0]->localCenter() == Sane(centerOfMass)) {
+        shape = colliders_[0]->shape_.get();
+        compound.reset();
+    }
     if (!body_) {
-        btRigidBody::btRigidBodyConstructionInfo info(effectiveMass(), nullptr, compound.get(), btVector3(1, 1, 1));
+        btRigidBody::btRigidBodyConstructionInfo info(effectiveMass(), nullptr, shape, btVector3(1, 1, 1));
         info.m_friction = 0.6f;
         body_ = std::make_unique<btRigidBody>(info);
         body_->setUserPointer(this);
@@ -330,7 +338,7 @@ void Rigidbody::RebuildCompound() {
         prevPosition_ = position();
         prevRotation_ = rotation();
     } else {
-        body_->setCollisionShape(compound.get());
+        body_->setCollisionShape(shape);
     }
     compound_ = std::move(compound);
     body_->setWorldTransform(frame);
@@ -341,6 +349,14 @@ void Rigidbody::RebuildCompound() {
     layer_ = gameObject()->layer();
     ApplyFields();
     world_->AddObject(body_.get(), layer_, true);
+}
+
+void Rigidbody::LetGoOfShape() {
+    if (!body_ || compound_) return;
+    // A pair's algorithm was made for the old shape: out of the world until the rebuild.
+    if (world_) world_->RemoveObject(body_.get());
+    compound_ = std::make_unique<btCompoundShape>(true, 0);
+    body_->setCollisionShape(compound_.get());
 }
 
 void Rigidbody::UpdateChildPoses() {
@@ -473,7 +489,8 @@ void Rigidbody::AfterStep() {
     Quaternion r = FromBt(t.getRotation());
     Vector3 com = FromBt(t.getOrigin());
     Transform* tr = transform();
-    Vector3 offset = r * Vector3::Scale(tr->lossyScale(), Sane(centerOfMass));
+    Vector3 com0 = Sane(centerOfMass);
+    Vector3 offset = com0 == Vector3::zero() ? com0 : r * Vector3::Scale(tr->lossyScale(), com0);
     if (!Finite(com) || !Finite(r)) return;
     tr->SetPositionAndRotation(com - offset, r);
 }

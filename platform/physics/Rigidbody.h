@@ -44,7 +44,7 @@ constexpr int FreezeAll = 126;
 } // namespace RigidbodyConstraints
 
 // A simulated body: the colliders of its object and of its children (down to the next Rigidbody)
-// form its compound shape.
+// form its shape, a compound unless it is one collider centred on the body's centre of mass.
 //
 // Forces gather during the fixed step and act together at the physics step:
 //   v <- (v + g·dt + F·dt/m + a·dt + J/m + dv) / (1 + drag·dt)
@@ -159,6 +159,8 @@ private:
     void ApplyFields();
     void RebuildCompound();
     void UpdateChildPoses();
+    // The body's one shape, used without a compound, is about to go.
+    void LetGoOfShape();
     void ReadPoseFromTransform();
     void BeforeStep(float dt, const Vector3& gravity);
     void AfterStep();
@@ -168,7 +170,7 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<btRigidBody> body_;
-    std::unique_ptr<btCompoundShape> compound_;
+    std::unique_ptr<btCompoundShape> compound_; // null while the one collider's shape is used as is
     std::vector<Collider*> colliders_;   // solid colliders in the compound, by child index
     std::vector<Collider*> triggers_;    // trigger colliders that move with this body
     Pending pending_;

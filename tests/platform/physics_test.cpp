@@ -287,6 +287,99 @@ TEST_F(PhysicsTest, ContactHooksReachOverridesInBasesAndPrivateOnes) {
     EXPECT_EQ(triggers->enter, 0);
 }
 
+// Contacts nobody listens to are still followed: a listener added to a resting box, or by another
+// listener's hook, sees stay with its points, then exit when the box is lifted off.
+TEST_F(PhysicsTest, LateListenerSeesStayWithPointsThenExit) {
+    class AddsListener : public Behaviour {
+    public:
+        GameObject* target = nullptr;
+        void OnCollisionStay(const Collision&) override {
+            if (target && !target->GetComponent<Contacts>()) target->AddComponent<Contacts>();
+        }
+    };
+    for (bool byHook : {false, true}) {
+        SCOPED_TRACE(byHook ? "added by a hook during the step" : "added between steps");
+        Engine::Reset();
+        GameObject* ground = Ground();
+        Rigidbody* crate = Box("Crate", {0, 0.5f, 0});
+        Steps(20);
+        Contacts* late = nullptr;
+        if (byHook) {
+            ground->AddComponent<AddsListener>()->target = crate->gameObject();
+            Steps(1);
+            late = crate->gameObject()->GetComponent<Contacts>();
+            ASSERT_NE(late, nullptr);
+        } else {
+            late = crate->gameObject()->AddComponent<Contacts>();
+            Steps(1);
+        }
+        EXPECT_EQ(late->enter, 0) << "the box was touching before its listener came";
+        EXPECT_EQ(late->stay, 1);
+        Steps(2);
+        EXPECT_EQ(late->stay, 3);
+        crate->isKinematic = true;
+        crate->transform()->setPosition({0, 5, 0});
+        Steps(2);
+        EXPECT_EQ(late->exit, 1);
+        EXPECT_EQ(late->enter, 0);
+    }
+}
+
+// A body's one collider is its shape as is; a second collider, or losing, replacing or resizing the
+// one it has, gives it the right shape again, and it lands on that shape.
+TEST_F(PhysicsTest, BodyShapeFollowsItsCollidersAsTheyComeAndGo) {
+    struct Case {
+        const char* name;
+        void (*change)(Rigidbody*);
+        float restY; // (m) of the pivot, once settled again
+    };
+    const std::vector<Case> cases = {
+        {"a child collider below joins",
+         [](Rigidbody* rb) {
+             GameObject* leg = GameObject::Create("Leg");
+             leg->transform().SetParent(rb->transform(), false);
+             leg->transform().setLocalPosition({0, -1, 0});
+             leg->AddComponent<BoxCollider>();
+         },
+         1.5f},
+        {"the box goes and a ball comes",
+         [](Rigidbody* rb) {
+             DestroyImmediate(rb->gameObject()->GetComponent<BoxCollider>());
+             rb->gameObject()->AddComponent<SphereCollider>()->radius = 1;
+         },
+         1.0f},
+        {"the box grows",
+         [](Rigidbody* rb) { rb->gameObject()->GetComponent<BoxCollider>()->size = {2, 2, 2}; },
+         1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Ground();
+        Rigidbody* rb = Box("Crate", {0, 3, 0});
+        Steps(1);
+        c.change(rb);
+        Steps(150);
+        EXPECT_NEAR(rb->position().y, c.restY, 0.02f);
+        EXPECT_NEAR(rb->position().x, 0, 0.02f);
+    }
+}
+
+// A body asleep on a static platform that is moved away loses its contact at once.
+TEST_F(PhysicsTest, MovingAStaticColliderEndsTheContactsOfSleepersOnIt) {
+    GameObject* platform = GameObject::Create("Platform");
+    platform->transform().setPosition({0, -0.5f, 0});
+    platform->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    Rigidbody* crate = Box("Crate", {0, 0.5f, 0});
+    Contacts* seen = crate->gameObject()->AddComponent<Contacts>();
+    Steps(200);
+    ASSERT_TRUE(crate->IsSleeping());
+    EXPECT_EQ(seen->enter, 1);
+    platform->transform().setPosition({20, -0.5f, 0});
+    Steps(2);
+    EXPECT_EQ(seen->exit, 1);
+}
+
 namespace {
 struct Car {
     Rigidbody* body;
