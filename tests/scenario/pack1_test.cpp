@@ -2,6 +2,7 @@
 // finish each level. The mission panel holds the game for its first 180 frames.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -164,4 +165,75 @@ TEST_F(Pack1Test, TheTaxiLevelNeedsItsFareAndPaysIt) {
     ASSERT_TRUE(h.contains("settings"));
     EXPECT_FALSE(Open(h, "levelcomplete"));
     EXPECT_FALSE(Open(h, "taxicomplete"));
+}
+
+TEST_F(Pack1Test, PushesAndPunchesComeFromTheCarsContacts) {
+    auto counts = [](const json& d) {
+        const json& f = (*Object(d, "Levels/Level 6/Force"))["fields"]["ForceTask"];
+        return std::make_pair(f["forcecount"].get<int>(), f["punchcount"].get<int>());
+    };
+    const LevelPlay& six = Plays()[5];
+    // Straight on: the crate is shoved along, the barrels round the corners are never met.
+    json straight = Run(6, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, six.frames);
+    ASSERT_TRUE(straight.contains("settings"));
+    EXPECT_EQ(counts(straight), std::make_pair(0, 3));
+    json d = Run(6, six.script, six.frames);
+    ASSERT_TRUE(d.contains("settings"));
+    EXPECT_EQ(counts(d).first, 0);
+    EXPECT_LE(counts(d).second, -1) << "more barrels rammed than needed: the route has margin";
+}
+
+TEST_F(Pack1Test, TheBriefingTakesTheTapsMadeWhileItHoldsTheGame) {
+    // A tap on the pause button behind the briefing would leave the game paused after it.
+    for (int level : {1, 6, 9}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        json d = Run(level, {Click(60, "Canvas/Game/Pause")}, 300);
+        ASSERT_TRUE(d.contains("settings"));
+        EXPECT_NEAR(d["timeScale"].get<double>(), 1, 1e-9);
+    }
+    // No level brings a canvas of its own, which would draw its controls over the briefing.
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/pack1.json");
+    const json scene = json::parse(in);
+    std::function<void(const json&, const std::string&)> walk = [&](const json& o, const std::string& path) {
+        for (const json& c : o.value("components", json::array())) EXPECT_NE(c["type"], "Canvas") << path;
+        for (const json& child : o.value("children", json::array())) walk(child, path + "/" + child["name"].get<std::string>());
+    };
+    for (const json& o : scene["objects"]) {
+        if (o["name"] == "Levels") walk(o, "Levels");
+    }
+}
+
+TEST_F(Pack1Test, TheWingHintsStayHiddenForThePacksGroundCar) {
+    json d = Run(1, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, 300);
+    ASSERT_TRUE(d.contains("settings"));
+    const json* tut = Object(d, "Canvas/FlyTutorial");
+    ASSERT_NE(tut, nullptr) << "kept for a flying car";
+    EXPECT_FALSE((*tut)["active"]);
+    EXPECT_EQ(d["settings"].value("tutdone", 0), 0);
+}
+
+TEST_F(Pack1Test, TheBriefingNamesWhatEachLevelAsksFor) {
+    struct Case {
+        int level;
+        const char* item;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {2, "bag", "Find the 3 yellow bags"},
+        {6, "push", "crate"},
+        {6, "punch", "Ram 3 red barrels"},
+        {7, "rescue", "person"},
+        {8, "route", "yellow gates"},
+        {9, "taxi", "fare"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + " " + c.item);
+        json d = Run(c.level, {}, 60);
+        ASSERT_TRUE(d.contains("settings"));
+        const json* item = Object(d, std::string("Canvas/Panel/") + c.item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE((*item)["active"]);
+        EXPECT_NE((*item)["fields"]["Text"]["text"].get<std::string>().find(c.says), std::string::npos)
+            << (*item)["fields"]["Text"]["text"];
+    }
 }
