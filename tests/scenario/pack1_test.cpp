@@ -141,7 +141,7 @@ TEST_F(Pack1Test, NextAfterTheLastLevelReturnsToTheGarage) {
 
 TEST_F(Pack1Test, HoldingOnlyTheThrottleCompletesNoneOfTheLaterLevels) {
     for (const LevelPlay& p : Plays()) {
-        if (p.level < 3 || p.level > 9) continue;
+        if (p.level < 3) continue;
         SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
         json d = Run(p.level, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, p.frames);
         if (!d.contains("settings")) return;
