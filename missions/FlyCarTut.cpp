@@ -24,6 +24,12 @@ void FlyCarTut::Start() {
         setEnabled(false);
         return;
     }
+    // Only a car that answers "setwings" can follow the hints; for any other the overlay stays
+    // hidden (and not done, so it shows once a flying car is driven).
+    if (!GameGUI::GetVal("setwings")) {
+        gameObject()->SetActive(false);
+        return;
+    }
     GameGUI::RegisterPAdd("setwings", [this](const Args& o) { setwing(o); }, this);
     c2 = transform()->GetChild(1)->gameObject();
     c3 = transform()->GetChild(2)->gameObject();

@@ -55,6 +55,9 @@ void GGUI_Switch::SetColor() {
 
 void GGUI_Switch::OnPointerClick(const PointerEvent&) {
     v = !v;
+    // The car that answers may have registered after this switch started (a flying car chosen
+    // later, a level's own vehicle): look the entry up at each press.
+    val = GameGUI::GetVal(key);
     if (val) val->Invoke(Args{v});
     SetColor();
     if (animate && toanimate) toanimate->setLocalEulerAngles(v ? Vector3{0, 0, torotate} : startrot);

@@ -41,7 +41,8 @@ public:
     void Update() override;
 };
 
-// A switch: each click flips its state and runs the entry's action with the new state.
+// A switch: each click flips its state and runs the entry's action with the new state; the entry
+// is looked up again at each click.
 class GGUI_Switch : public GGUI {
 public:
     static void Reflect(tw::FieldList<GGUI_Switch>& f);

@@ -4,7 +4,9 @@
 #include "missions/QU_Text.h"
 #include "missions/QuestUI.h"
 #include "missions/TimerTask.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "tests/support/UIBuild.h"
 
 using namespace tw;
 
@@ -119,4 +121,40 @@ TEST_F(QuestUITest, SetFillsItemsFromTheChildren) {
     EXPECT_EQ(panel->items[1].obj.get(), GameObject::Find("Panel/find"));
     EXPECT_EQ(panel->items[1].text.get(), GameObject::Find("Panel/find/Label")->GetComponent<Text>());
     EXPECT_EQ(panel->items[1].image.get(), GameObject::Find("Panel/find/Label")->GetComponent<Image>());
+}
+
+// The briefing of the shipped pack over its driving screen, on a 1280 x 720 screen.
+TEST_F(QuestUITest, TheBriefingOfEveryPackLevelKeepsClearOfTheSpeedReadout) {
+    AudioDevice::Open(true);
+    auto rectOf = [](const std::string& path) {
+        GameObject* go = Engine::Get().FindByPath(path);
+        return go ? go->GetComponent<RectTransform>()->screenRect() : tw::Rect{};
+    };
+    auto overlap = [](const tw::Rect& a, const tw::Rect& b) {
+        return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+    };
+    for (int level = 1; level <= 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        GameManager::level = level;
+        LoadUIScene("pack1");
+        GameObject* panel = Engine::Get().FindByPath("Canvas/Panel");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->activeInHierarchy());
+        const tw::Rect speed = rectOf("Canvas/carinput/Speed");
+        std::vector<std::string> shown;
+        for (Transform* c : panel->transform().children()) {
+            if (c->gameObject()->activeSelf()) shown.push_back(c->gameObject()->name);
+        }
+        ASSERT_GE(shown.size(), 2u) << "the title and at least one line";
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const tw::Rect r = rectOf("Canvas/Panel/" + shown[i]);
+            EXPECT_FALSE(overlap(r, speed)) << shown[i];
+            EXPECT_GE(r.yMin(), 0) << shown[i] << " on screen";
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                EXPECT_FALSE(overlap(r, rectOf("Canvas/Panel/" + shown[j]))) << shown[i] << " and " << shown[j];
+            }
+        }
+    }
+    Engine::Reset();
+    AudioDevice::Close();
 }

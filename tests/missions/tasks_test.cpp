@@ -5,8 +5,10 @@
 
 #include "missions/DropTask.h"
 #include "missions/FlipTask.h"
+#include "missions/ForceObject.h"
 #include "missions/ForceTask.h"
 #include "missions/RescueTask.h"
+#include "missions/ScreenTask.h"
 #include "missions/SpeedTask.h"
 #include "missions/TimerTask.h"
 #include "missions/TriggerTask.h"
@@ -309,4 +311,70 @@ TEST_F(TaskTest, TriggerTaskStayNeedsTheFullTimeInsideAndShowsItInAlpha) {
     float alpha = zone->mat->color.a;
     Seconds(0.5f);
     EXPECT_EQ(zone->mat->color.a, alpha);
+}
+
+TEST_F(TaskTest, ForceObjectsCountTheCarsRamsAndShovesOncePerObject) {
+    struct Case {
+        const char* what;
+        bool push, punch; // what the object counts
+        float speed;      // (m/s) the car's speed toward it
+        float drive;      // (s) how long the car keeps driving
+        bool player;      // the car is the player
+        int pushes, punches;
+        bool gone;
+    };
+    const std::vector<Case> cases = {
+        {"ram a barrel", false, true, 12, 0.5f, true, 0, 1, true},
+        {"nudge a barrel", false, true, 3, 2, true, 0, 0, false},
+        {"shove a crate along", true, false, 3, 2.5f, true, 1, 0, false},
+        {"touch a crate briefly", true, false, 3, 0.5f, true, 0, 0, false},
+        {"ram a barrel with another car", false, true, 12, 0.5f, false, 0, 0, false},
+        {"ram an object that counts both", true, true, 12, 0.5f, true, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        ForceTask* task = Level<ForceTask>([](ForceTask& t) {
+            t.forcecount = 5;
+            t.punchcount = 5;
+        }, {0, 0, -3});
+        if (!c.player) gm_->player = MakeCar({50, 0, 0}, "Other")->gameObject();
+        GameObject* object = GameObject::Create("Object");
+        object->transform().setPosition({0, 0, 0});
+        object->AddComponent<BoxCollider>();
+        auto* body = object->AddComponent<Rigidbody>();
+        body->useGravity = false;
+        body->mass = 40;
+        auto* force = object->AddComponent<ForceObject>();
+        force->push = c.push;
+        force->punch = c.punch;
+        force->breakonpunch = true;
+        Frames(1);
+        const int steps = static_cast<int>(c.drive * 60);
+        for (int i = 0; i < steps && car_; ++i) {
+            // Pushing keeps the object at the car's speed, so it stays in touch while driven.
+            car_->setVelocity({0, 0, c.speed});
+            if (c.speed < 5 && object->alive() && body->velocity().z > c.speed) body->setVelocity({0, 0, c.speed});
+            Frames(1);
+        }
+        car_->setVelocity({0, 0, 0});
+        Frames(30);
+        EXPECT_EQ(5 - task->forcecount, c.pushes);
+        EXPECT_EQ(5 - task->punchcount, c.punches);
+        EXPECT_EQ(GameObject::Find("Object") == nullptr, c.gone);
+    }
+}
+
+TEST_F(TaskTest, ScreenTaskFinishesOnceItsScreenHasBeenShownAndClosed) {
+    Level<ScreenTask>([](ScreenTask& t) { t.screen = "taxicomplete"; });
+    MakeScreens({"taxicomplete"});
+    Frames(2);
+    EXPECT_FALSE(done()) << "never shown";
+    NavigationManager::SetActive("taxicomplete", true);
+    Frames(2);
+    EXPECT_FALSE(done()) << "still on show";
+    NavigationManager::SetActive("taxicomplete", false);
+    Frames(2);
+    EXPECT_TRUE(done());
+    EXPECT_TRUE(ScreenOpen("levelcomplete"));
 }

@@ -61,18 +61,18 @@ void RefsToObject(json& j, const std::string& name) {
 // A level HUD: the tutorial overlay above the wing switch, a guide over the controls, and the
 // flying car the garage ships as the player; the garage's other templates (the wheel models the
 // car sells among them) come along.
-json HudScene() {
+json HudScene(const std::string& carTemplate = "FlyingCarTemplate") {
     std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/garage.json");
     const json garage = json::parse(in);
     json flyingCar, templates = json::array();
     for (const json& t : garage["templates"]) {
-        if (t["name"] == "FlyingCarTemplate") {
+        if (t["name"] == carTemplate) {
             flyingCar = t;
         } else {
             templates.push_back(t);
         }
     }
-    RefsToObject(flyingCar, "FlyingCarTemplate");
+    RefsToObject(flyingCar, carTemplate);
     flyingCar["tag"] = "Player";
 
     json controls = {
@@ -138,6 +138,7 @@ protected:
         AudioDevice::Open(true);
         ASSERT_TRUE(Settings::Open(db()));
         dir_.Write("hud.json", HudScene().dump());
+        dir_.Write("groundhud.json", HudScene("BaseCar").dump());
     }
     void TearDown() override {
         Engine::Get().inputEvents = nullptr;
@@ -276,4 +277,35 @@ TEST_F(TutorialTest, HelpGuideShownOnceStaysHidden) {
     Load();
     EXPECT_FALSE(Find("Canvas/Guide")->activeSelf());
     EXPECT_EQ(Find("Canvas/Guide")->GetComponent<UIHelpGuide>()->curr, -1);
+}
+
+TEST_F(TutorialTest, TheWingHintsShowOnlyForACarThatFlies) {
+    struct Case {
+        const char* scene;
+        const char* hints;
+    };
+    for (const Case& c : std::vector<Case>{{"hud.json", "Unfold"}, {"groundhud.json", "(hidden)"}, {"hud.json", "Unfold"}}) {
+        SCOPED_TRACE(c.scene);
+        LoadUIScene(dir_ / c.scene);
+        GameObject* tut = Find("Canvas/Tutorial");
+        ASSERT_NE(tut, nullptr) << "a car that cannot fly leaves the overlay for the next one that can";
+        EXPECT_EQ(tut->activeInHierarchy() ? Hints() : "(hidden)", c.hints);
+        CrossInput::SetAxis(CrossInput::Axis::Vertical, 1);
+        CrossInput::SetAxis(CrossInput::Axis::Pitch, -1);
+        Engine::Get().RunFrames(2);
+        CrossInput::SetAxis(CrossInput::Axis::Vertical, 0);
+        CrossInput::SetAxis(CrossInput::Axis::Pitch, 0);
+        EXPECT_EQ(DiskInt("tutdone"), -99) << "never marked done by a car that cannot follow it";
+    }
+}
+
+TEST_F(TutorialTest, TheWingSwitchReachesTheHandlersRegisteredWhenItIsPressed) {
+    Load();
+    // The registry is rebuilt after the switch started, as when another vehicle takes over.
+    GameGUI::Clear();
+    std::vector<bool> got;
+    GameGUI::RegisterPAdd("setwings", [&](const Args& a) { got.push_back(a[0].AsBool()); });
+    ClickPath("Canvas/Controls/Wings");
+    ClickPath("Canvas/Controls/Wings");
+    EXPECT_EQ(got, (std::vector<bool>{true, false}));
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -141,15 +142,21 @@ TEST_F(GarageTest, ChosenPaintedCarWithBoughtWheelsDrivesIntoLevelOneAndIsKeptFo
 
 TEST_F(GarageTest, RescueLevelHandsOverItsCarrierAndTheGarageCarDrivesTheNextLevel) {
     Seed({{"lvl7", 1}});
-    // The level starts at about frame 70; its panel holds the game for 180 frames.
     std::vector<json> script = {
         Click(10, "Canvas/ControlHelp/Done"),
         Click(20, "Canvas/Main/Play"),
         Click(40, "Canvas/LevelsMenu/Packs/Pack1"),
         Click(60, "Canvas/LevelList/Scroll/Levels/Level7"),
-        {{"frame", 300}, {"axis", "Vertical"}, {"value", 1}},
     };
-    json d = Play("--headless", script, 600);
+    // The level's own play-through, shifted to where the level scene starts (about frame 122).
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/tests/scenario/pack1/level7.json");
+    const json level7 = json::parse(in);
+    const int shift = 122, end = level7["frames"].get<int>() + shift;
+    for (json step : level7["steps"]) {
+        step["frame"] = step["frame"].get<int>() + shift;
+        script.push_back(step);
+    }
+    json d = Play("--headless", script, end);
     ASSERT_TRUE(d.contains("settings"));
     std::vector<std::string> screens = d["screens"];
     EXPECT_NE(std::find(screens.begin(), screens.end(), "levelcomplete"), screens.end()) << d["screens"];
@@ -160,8 +167,8 @@ TEST_F(GarageTest, RescueLevelHandsOverItsCarrierAndTheGarageCarDrivesTheNextLev
     EXPECT_FALSE(Active(d, "BaseCar")) << "the garage car waits while the carrier plays";
     EXPECT_NE(Object(d, "Levels/Level 7/Drop/Person"), nullptr) << "the person rode on the carrier to the pad";
 
-    script.push_back(Click(600, "Canvas/levelcomplete/Next"));
-    json next = Play("--headless", script, 640);
+    script.push_back(Click(end, "Canvas/levelcomplete/Next"));
+    json next = Play("--headless", script, end + 40);
     ASSERT_TRUE(next.contains("settings"));
     const json* gm2 = Object(next, "GameManager");
     ASSERT_NE(gm2, nullptr);

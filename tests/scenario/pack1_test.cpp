@@ -1,6 +1,8 @@
 // Scripted play-throughs of the first level pack through the real program, as a player would
 // finish each level. The mission panel holds the game for its first 180 frames.
 #include <algorithm>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,10 +12,8 @@
 using json = nlohmann::json;
 
 namespace {
-json Axis(int frame, double value) { return {{"frame", frame}, {"axis", "Vertical"}, {"value", value}}; }
 json Click(int frame, const std::string& path) { return {{"frame", frame}, {"click", path}}; }
 
-const std::string ForceButtons = "Levels/Level 6/ForceCanvas/";
 const std::string TaxiMoney = "Canvas/taxicomplete/Money";
 
 struct LevelPlay {
@@ -23,26 +23,26 @@ struct LevelPlay {
     int frames;
 };
 
-// Gas, brake, let go: the script of each level from its start at the level's own "baspos".
+// A play-through kept beside the test: {"frames": N, "steps": [timed steps]}.
+LevelPlay Load(int level, const char* what) {
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/tests/scenario/pack1/level" + std::to_string(level) + ".json");
+    json j = json::parse(in);
+    return {level, what, j["steps"].get<std::vector<json>>(), j["frames"].get<int>()};
+}
+
+// Steering and pedals at timed steps from each level's own "baspos", after the 3 s briefing.
 const std::vector<LevelPlay>& Plays() {
     static const std::vector<LevelPlay> plays = {
-        {1, "reach the zone", {Axis(180, 1)}, 360},
-        {2, "find the bag", {Axis(180, 1)}, 360},
-        {3, "stop and stay in the zone", {Axis(180, 1), Axis(270, -1), Axis(390, 0)}, 450},
-        {4, "pass 30 km/h, then stop", {Axis(180, 1), Axis(330, -1)}, 540},
-        {5, "reach the zone before the countdown ends", {Axis(180, 1)}, 400},
-        {6, "push 3x, punch 2x",
-         {Click(181, ForceButtons + "Push"), Click(183, ForceButtons + "Punch"), Click(185, ForceButtons + "Push"),
-          Click(187, ForceButtons + "Punch"), Click(189, ForceButtons + "Push")},
-         200},
-        {7, "pick the person up, drop them on the pad", {Axis(180, 1)}, 420},
-        {8, "drive through three gates", {Axis(180, 1)}, 420},
-        {9, "carry one fare, then wait at the rank",
-         {Axis(180, 1), Axis(260, -1), Axis(340, 0), Axis(460, 1), Axis(555, -1), Axis(640, 0),
-          Click(780, "Canvas/taxicomplete/Continue")},
-         880},
-        {10, "up the front wall, nose down up the back wall, up again",
-         {Axis(180, 1), Axis(540, -1), Axis(660, 0), Axis(960, 1)}, 1230},
+        Load(1, "right at the wall, left, into the green zone"),
+        Load(2, "collect three bags along an S"),
+        Load(3, "right at the wall, stop and stay in the blue zone"),
+        Load(4, "pass 90 km/h, turn left, stop in the red box"),
+        Load(5, "two corners to the green zone against the clock"),
+        Load(6, "push the crate, ram barrels after two corners"),
+        Load(7, "pick the person up after two corners, drop them on the pad"),
+        Load(8, "seven gates round four corners against the clock"),
+        Load(9, "one fare: stop, wait, drive on, stop, then go on"),
+        Load(10, "up the front wall, nose down up the back wall, up again"),
     };
     return plays;
 }
@@ -95,8 +95,8 @@ TEST_F(Pack1Test, EveryLevelIsCompletedByItsScriptAndPaysOnlyTheFirstTime) {
 TEST_F(Pack1Test, RunningOutOfTimeFailsTheLevelAndStoresNothing) {
     json before = Run(1, Plays()[0].script, Plays()[0].frames);
     ASSERT_TRUE(before.contains("settings"));
-    // The countdown level, left alone: 6 s on the clock after the 3 s panel.
-    json d = Run(5, {}, 600);
+    // The countdown level, left alone: 30 s on the clock after the 3 s panel.
+    json d = Run(5, {}, 2100);
     ASSERT_TRUE(d.contains("settings"));
     EXPECT_TRUE(Open(d, "levelfailed")) << d["screens"];
     EXPECT_FALSE(Open(d, "levelcomplete"));
@@ -137,4 +137,103 @@ TEST_F(Pack1Test, NextAfterTheLastLevelReturnsToTheGarage) {
     EXPECT_EQ(d["scene"]["name"], "garage");
     EXPECT_EQ(d["settings"].value("lvl11", 0), 1) << "the pack's end is stored like any completion";
     EXPECT_EQ(Object(d, "Levels"), nullptr);
+}
+
+TEST_F(Pack1Test, HoldingOnlyTheThrottleCompletesNoneOfTheLaterLevels) {
+    for (const LevelPlay& p : Plays()) {
+        if (p.level < 3) continue;
+        SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
+        json d = Run(p.level, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, p.frames);
+        if (!d.contains("settings")) return;
+        EXPECT_FALSE(Open(d, "levelcomplete")) << "screens " << d["screens"];
+    }
+}
+
+TEST_F(Pack1Test, TheTaxiLevelNeedsItsFareAndPaysIt) {
+    const LevelPlay& taxi = Plays()[8];
+    json d = Run(9, taxi.script, taxi.frames);
+    ASSERT_TRUE(d.contains("settings"));
+    EXPECT_TRUE(Open(d, "levelcomplete"));
+    EXPECT_GT(Fare(d), 0) << "the results screen showed the fare";
+    EXPECT_EQ(Money(d), 1 + Fare(d)) << "the level's reward and the fare";
+    // Stopping in the first box only picks the passenger up: no fare, no completion.
+    std::vector<json> half;
+    for (const json& s : taxi.script) {
+        if (s["frame"].get<int>() < 1267) half.push_back(s);
+    }
+    json h = Run(9, half, taxi.frames);
+    ASSERT_TRUE(h.contains("settings"));
+    EXPECT_FALSE(Open(h, "levelcomplete"));
+    EXPECT_FALSE(Open(h, "taxicomplete"));
+}
+
+TEST_F(Pack1Test, PushesAndPunchesComeFromTheCarsContacts) {
+    auto counts = [](const json& d) {
+        const json& f = (*Object(d, "Levels/Level 6/Force"))["fields"]["ForceTask"];
+        return std::make_pair(f["forcecount"].get<int>(), f["punchcount"].get<int>());
+    };
+    const LevelPlay& six = Plays()[5];
+    // Straight on: the crate is shoved along, the barrels round the corners are never met.
+    json straight = Run(6, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, six.frames);
+    ASSERT_TRUE(straight.contains("settings"));
+    EXPECT_EQ(counts(straight), std::make_pair(0, 3));
+    json d = Run(6, six.script, six.frames);
+    ASSERT_TRUE(d.contains("settings"));
+    EXPECT_EQ(counts(d).first, 0);
+    EXPECT_LE(counts(d).second, -1) << "more barrels rammed than needed: the route has margin";
+}
+
+TEST_F(Pack1Test, TheBriefingTakesTheTapsMadeWhileItHoldsTheGame) {
+    // A tap on the pause button behind the briefing would leave the game paused after it.
+    for (int level : {1, 6, 9}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        json d = Run(level, {Click(60, "Canvas/Game/Pause")}, 300);
+        ASSERT_TRUE(d.contains("settings"));
+        EXPECT_NEAR(d["timeScale"].get<double>(), 1, 1e-9);
+    }
+    // No level brings a canvas of its own, which would draw its controls over the briefing.
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/pack1.json");
+    const json scene = json::parse(in);
+    std::function<void(const json&, const std::string&)> walk = [&](const json& o, const std::string& path) {
+        for (const json& c : o.value("components", json::array())) EXPECT_NE(c["type"], "Canvas") << path;
+        for (const json& child : o.value("children", json::array())) walk(child, path + "/" + child["name"].get<std::string>());
+    };
+    for (const json& o : scene["objects"]) {
+        if (o["name"] == "Levels") walk(o, "Levels");
+    }
+}
+
+TEST_F(Pack1Test, TheWingHintsStayHiddenForThePacksGroundCar) {
+    json d = Run(1, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, 300);
+    ASSERT_TRUE(d.contains("settings"));
+    const json* tut = Object(d, "Canvas/FlyTutorial");
+    ASSERT_NE(tut, nullptr) << "kept for a flying car";
+    EXPECT_FALSE((*tut)["active"]);
+    EXPECT_EQ(d["settings"].value("tutdone", 0), 0);
+}
+
+TEST_F(Pack1Test, TheBriefingNamesWhatEachLevelAsksFor) {
+    struct Case {
+        int level;
+        const char* item;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {2, "bag", "Find the 3 yellow bags"},
+        {6, "push", "crate"},
+        {6, "punch", "Ram 3 red barrels"},
+        {7, "rescue", "person"},
+        {8, "route", "yellow gates"},
+        {9, "taxi", "fare"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + " " + c.item);
+        json d = Run(c.level, {}, 60);
+        ASSERT_TRUE(d.contains("settings"));
+        const json* item = Object(d, std::string("Canvas/Panel/") + c.item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE((*item)["active"]);
+        EXPECT_NE((*item)["fields"]["Text"]["text"].get<std::string>().find(c.says), std::string::npos)
+            << (*item)["fields"]["Text"]["text"];
+    }
 }
