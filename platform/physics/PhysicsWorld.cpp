@@ -482,10 +482,14 @@ void PhysicsWorld::Step(float dt) {
         bodiesSorted_ = true;
     }
 
-    // Wheels push their bodies before the bodies integrate.
-    std::map<Rigidbody*, std::vector<WheelCollider*>> wheels;
+    // Wheels push their bodies before the bodies integrate; grouped per body in the order the
+    // wheels joined, not by address, so every run steps them alike.
+    std::vector<std::pair<Rigidbody*, std::vector<WheelCollider*>>> wheels;
     for (WheelCollider* w : wheels_) {
-        if (w->body_ && w->isActiveAndEnabled()) wheels[w->body_].push_back(w);
+        if (!w->body_ || !w->isActiveAndEnabled()) continue;
+        auto group = std::find_if(wheels.begin(), wheels.end(), [&](const auto& g) { return g.first == w->body_; });
+        if (group == wheels.end()) group = wheels.insert(wheels.end(), {w->body_, {}});
+        group->second.push_back(w);
     }
     for (auto& [rb, list] : wheels) {
         WheelCollider::ComputeSprungMasses(*rb, list);
