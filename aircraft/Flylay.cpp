@@ -36,11 +36,8 @@ TW_COMPONENT(Flylay, Behaviour)
 void Flylay::Start() {
     looked_ = true;
     rigidbody_ = GetComponent<Rigidbody>();
-    if (!rigidbody_) {
-        reported_ = true;
-        Log::Error("Flylay on \"" + gameObject()->path() + "\": no Rigidbody on the aircraft's object; it does not fly");
-        return;
-    }
+    // Reported by the first Move: a model that nobody flies needs no body.
+    if (!rigidbody_) return;
     m_OriginalDrag = rigidbody_->drag;
     m_OriginalAngularDrag = rigidbody_->angularDrag;
 }
@@ -51,7 +48,7 @@ void Flylay::Move(float rollInput, float pitchInput, float yawInput, float throt
     if (!rigidbody_) {
         if (!reported_) {
             reported_ = true;
-            Log::Error("Flylay on \"" + gameObject()->path() + "\": its Rigidbody is gone; it does not fly");
+            Log::Error("Flylay on \"" + gameObject()->path() + "\": no Rigidbody on the aircraft's object; it does not fly");
         }
         return;
     }

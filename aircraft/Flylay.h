@@ -63,5 +63,5 @@ private:
 
     tw::Ref<tw::Rigidbody> rigidbody_;
     bool looked_ = false;    // the body was looked for
-    bool reported_ = false;  // the missing body was logged
+    bool reported_ = false;  // the missing body was logged by Move
 };

@@ -1,5 +1,6 @@
 #include "aircraft/FlylayControl.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -27,6 +28,12 @@ constexpr float kLiftLoss = 0.6f;   // lift and alignment kept after each break
 
 // Whole numbers of a readout; a non-finite one reads 0.
 long long Whole(float v) { return std::isfinite(v) ? static_cast<long long>(v) : 0; }
+// Six significant digits with a point, whatever the locale: 0.9 × 0.9 reads 0.81.
+std::string Short(float v) {
+    char buf[32];
+    auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6).ptr;
+    return std::string(buf, end);
+}
 } // namespace
 
 void FlylayControl::Reflect(FieldList<FlylayControl>& f) {
@@ -119,7 +126,7 @@ void FlylayControl::effectwing(Transform* obj) {
     }
     p.m_Lift *= kLiftLoss;
     p.m_AerodynamicEffect *= kLiftLoss;
-    Log::Info(FormatFloat(p.rkanat) + " " + FormatFloat(p.lkanat));
+    Log::Info(Short(p.rkanat) + " " + Short(p.lkanat));
 }
 
 void FlylayControl::DumpState(nlohmann::json& object) const {
