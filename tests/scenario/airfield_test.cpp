@@ -1,0 +1,96 @@
+// Scripted flights from the airfield through the real program: the player's aeroplane on full
+// throttle, the autopilot chasing the drifting target, and what the window shows of it.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <stb_image.h>
+
+#include "tests/scenario/Program.h"
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+class AirfieldTest : public ScenarioTest {
+protected:
+    static json Throttle(int frame, double value) { return {{"frame", frame}, {"axis", "Vertical"}, {"value", value}}; }
+    static double Distance(const json& a, const json& b) {
+        double d = 0;
+        for (int i = 0; i < 3; ++i) d += std::pow(a["position"][i].get<double>() - b["position"][i].get<double>(), 2);
+        return std::sqrt(d);
+    }
+    json Fly(const std::vector<json>& script, int frames) { return Play("--headless --scene airfield", script, frames); }
+};
+} // namespace
+
+TEST_F(AirfieldTest, FullThrottleFromTheRunwayTakesOffAndClimbs) {
+    struct Case {
+        int frames;
+        double minY, maxY; // (m) height of the aeroplane's pivot
+    };
+    // The roll to lift-off takes about 8 s at full throttle on 10 kN and 400 kg.
+    Case cases[] = {{240, -1, 1}, {900, 30, 400}}; // on its wheels, then well up
+    for (const Case& c : cases) {
+        json dump = Fly({Throttle(1, 1)}, c.frames);
+        const json* plane = Object(dump, "Aeroplane");
+        ASSERT_NE(plane, nullptr);
+        double y = (*plane)["position"][1];
+        EXPECT_GE(y, c.minY) << c.frames << " frames";
+        EXPECT_LE(y, c.maxY) << c.frames << " frames";
+        EXPECT_GT((*plane)["flight"]["ForwardSpeed"].get<double>(), 30) << c.frames;
+        const json* speed = Object(dump, "Canvas/carinput/Speed");
+        ASSERT_NE(speed, nullptr);
+        EXPECT_NE((*speed)["fields"]["Text"]["text"], "0 kmh") << "the readout shows the aeroplane's speed";
+        if (c.frames == 900) {
+            EXPECT_GT((*plane)["velocity"][1].get<double>(), 0) << "still climbing";
+            const json* altitude = Object(dump, "Canvas/carinput/Altitude");
+            ASSERT_NE(altitude, nullptr);
+            EXPECT_GT(std::stoi((*altitude)["fields"]["Text"]["text"].get<std::string>()), 20);
+        }
+    }
+}
+
+TEST_F(AirfieldTest, TheAutopilotClimbsStraightOutThenChasesTheTarget) {
+    json early = Fly({}, 600);
+    const json* chaser = Object(early, "Chaser");
+    ASSERT_NE(chaser, nullptr);
+    EXPECT_FALSE((*chaser)["autopilot"]["m_TakenOff"].get<bool>()) << "below 20 m after ten seconds";
+    EXPECT_NEAR((*chaser)["position"][0].get<double>(), 9, 5) << "straight down the runway";
+    double start = Distance(*chaser, *Object(early, "Target"));
+
+    json late = Fly({}, 1200);
+    chaser = Object(late, "Chaser");
+    ASSERT_NE(chaser, nullptr);
+    EXPECT_TRUE((*chaser)["autopilot"]["m_TakenOff"].get<bool>());
+    EXPECT_LT(Distance(*chaser, *Object(late, "Target")), start / 4) << "from " << start << " m";
+}
+
+TEST_F(AirfieldTest, TheWindowShowsTheAeroplaneInFlightOverTheRunway) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    fs::path png = dir_ / "airfield.png";
+    std::string script = Write("script.json", json::array({Throttle(1, 1)}).dump());
+    std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
+                      "' --scene airfield --screenshot '" + png.string() + "' --seconds 10 --script '" + script +
+                      "' --data-dir '" + (dir_ / "data").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(data, nullptr);
+    // The chase camera keeps the aeroplane in the middle: its red wing and white fuselage there.
+    int red = 0, white = 0;
+    for (int y = h / 3; y < h * 2 / 3; ++y) {
+        for (int x = w / 3; x < w * 2 / 3; ++x) {
+            const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
+            if (p[0] > 150 && p[1] < 80 && p[2] < 80) ++red;
+            if (p[0] > 190 && p[1] > 190 && p[2] > 190) ++white;
+        }
+    }
+    EXPECT_GT(red, 800) << "the wing";
+    EXPECT_GT(white, 300) << "the fuselage";
+    const unsigned char* sky = data + (static_cast<size_t>(20) * w + 100) * 3;
+    EXPECT_GT(sky[2], sky[0] + 40) << "sky at the top";
+    stbi_image_free(data);
+}
