@@ -94,3 +94,14 @@ TEST_F(AirfieldTest, TheWindowShowsTheAeroplaneInFlightOverTheRunway) {
     EXPECT_GT(sky[2], sky[0] + 40) << "sky at the top";
     stbi_image_free(data);
 }
+
+TEST_F(AirfieldTest, TheGarageOffersTheAeroplaneAndItRestsOnTheLift) {
+    json dump = Play("--headless", {{{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}}, {{"frame", 10}, {"call", "selectornext"}},
+                                    {{"frame", 200}, {"call", "selectornext"}}, {{"frame", 400}, {"call", "selectornext"}}},
+                     700);
+    const json* plane = Object(dump, "Aeroplane");
+    ASSERT_NE(plane, nullptr) << "the fourth vehicle of the selector";
+    EXPECT_EQ((*plane)["tag"], "Player");
+    EXPECT_NEAR((*plane)["position"][1].get<double>(), 0, 0.5) << "on the lift's deck";
+    EXPECT_LT(std::abs((*plane)["velocity"][2].get<double>()), 0.1) << "the showroom's 0.1 \"Throttle\" does not fly it";
+}
