@@ -130,5 +130,7 @@ void Flylay::DumpState(nlohmann::json& object) const {
                         {"AirBrakes", AirBrakes},                 {"ForwardSpeed", NiceNumber(ForwardSpeed)},
                         {"EnginePower", NiceNumber(EnginePower)}, {"RollAngle", NiceNumber(RollAngle)},
                         {"PitchAngle", NiceNumber(PitchAngle)},   {"m_AeroFactor", NiceNumber(m_AeroFactor)},
-                        {"rkanat", NiceNumber(rkanat)},           {"lkanat", NiceNumber(lkanat)}};
+                        {"rkanat", NiceNumber(rkanat)},           {"lkanat", NiceNumber(lkanat)},
+                        {"RollInput", NiceNumber(RollInput)},     {"PitchInput", NiceNumber(PitchInput)},
+                        {"YawInput", NiceNumber(YawInput)},       {"ThrottleInput", NiceNumber(ThrottleInput)}};
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -50,6 +51,39 @@ TEST_F(AirfieldTest, FullThrottleFromTheRunwayTakesOffAndClimbs) {
             ASSERT_NE(altitude, nullptr);
             EXPECT_GT(std::stoi((*altitude)["fields"]["Text"]["text"].get<std::string>()), 20);
         }
+    }
+}
+
+TEST_F(AirfieldTest, TheKeyboardAndTheOnScreenControlsReachTheAeroplane) {
+    auto pointer = [](int frame, const char* widget, std::vector<int> offset, std::optional<bool> down) {
+        json step = {{"frame", frame}, {"pointer", widget}, {"offset", offset}};
+        if (down) step["down"] = *down;
+        return step;
+    };
+    struct Case {
+        const char* what;
+        std::vector<json> script;
+        double roll, pitch, throttle; // the flight model's clamped inputs at the end, the aeroplane level
+    };
+    const char* stick = "Canvas/carinput/Stick";
+    Case cases[] = {
+        {"W held", {{{"frame", 2}, {"key", "w"}, {"down", true}}}, 0, 0, 1},
+        {"S held: reverse and air brakes", {{{"frame", 2}, {"key", "s"}, {"down", true}}}, 0, 0, -1},
+        {"THR pedal held", {pointer(2, "Canvas/carinput/Gas", {0, 0}, true)}, 0, 0, 1},
+        {"right rudder held", {pointer(2, "Canvas/carinput/RudderR", {0, 0}, true)}, 1, -0.2, 0},
+        {"stick dragged up", {pointer(2, stick, {0, 0}, true), pointer(4, stick, {0, 40}, {}), pointer(6, stick, {0, 300}, {})},
+         0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        json dump = Fly(c.script, 20);
+        const json* plane = Object(dump, "Aeroplane");
+        ASSERT_NE(plane, nullptr);
+        const json& f = (*plane)["flight"];
+        // Easy mode: at rest and level, the stick's attitude command is the input (less the bank's pull-up).
+        EXPECT_NEAR(f["RollInput"].get<double>(), c.roll, 0.05) << c.what;
+        EXPECT_NEAR(f["PitchInput"].get<double>(), c.pitch, 0.1) << c.what << ": it rests a little nose up";
+        EXPECT_NEAR(f["ThrottleInput"].get<double>(), c.throttle, 1e-6) << c.what;
+        EXPECT_EQ(f["AirBrakes"].get<bool>(), c.throttle < 0) << c.what;
     }
 }
 
