@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
+#include "platform/settings/Settings.h"
 #include "tests/scenario/Program.h"
 
 using json = nlohmann::json;
@@ -17,6 +18,14 @@ namespace fs = std::filesystem;
 namespace {
 class AirfieldTest : public ScenarioTest {
 protected:
+    // The garage's EASY FLYING choice, stored as the player's settings would hold it.
+    void EasyFlying(bool on) {
+        fs::create_directories(dir_ / "data");
+        ASSERT_TRUE(tw::Settings::Open(tw::Settings::FileIn((dir_ / "data").string())));
+        tw::Settings::SetInt("input", on ? 1 : 0);
+        ASSERT_TRUE(tw::Settings::Save());
+        tw::Settings::Close();
+    }
     static json Throttle(int frame, double value) { return {{"frame", frame}, {"axis", "Vertical"}, {"value", value}}; }
     static double Distance(const json& a, const json& b) {
         double d = 0;
@@ -28,6 +37,7 @@ protected:
 } // namespace
 
 TEST_F(AirfieldTest, FullThrottleFromTheRunwayTakesOffAndClimbs) {
+    EasyFlying(true);
     struct Case {
         int frames;
         double minY, maxY; // (m) height of the aeroplane's pivot
@@ -62,26 +72,29 @@ TEST_F(AirfieldTest, TheKeyboardAndTheOnScreenControlsReachTheAeroplane) {
     };
     struct Case {
         const char* what;
+        bool easy;
         std::vector<json> script;
         double roll, pitch, throttle; // the flight model's clamped inputs at the end, the aeroplane level
     };
     const char* stick = "Canvas/carinput/Stick";
     Case cases[] = {
-        {"W held", {{{"frame", 2}, {"key", "w"}, {"down", true}}}, 0, 0, 1},
-        {"S held: reverse and air brakes", {{{"frame", 2}, {"key", "s"}, {"down", true}}}, 0, 0, -1},
-        {"THR pedal held", {pointer(2, "Canvas/carinput/Gas", {0, 0}, true)}, 0, 0, 1},
-        {"right rudder held", {pointer(2, "Canvas/carinput/RudderR", {0, 0}, true)}, 1, -0.2, 0},
-        {"stick dragged up", {pointer(2, stick, {0, 0}, true), pointer(4, stick, {0, 40}, {}), pointer(6, stick, {0, 300}, {})},
+        {"W held, normal mode: the attitude is not read", false, {{{"frame", 2}, {"key", "w"}, {"down", true}}}, 0, 0, 1},
+        {"W held", true, {{{"frame", 2}, {"key", "w"}, {"down", true}}}, 0, 0, 1},
+        {"S held: reverse and air brakes", true, {{{"frame", 2}, {"key", "s"}, {"down", true}}}, 0, 0, -1},
+        {"THR pedal held", true, {pointer(2, "Canvas/carinput/Gas", {0, 0}, true)}, 0, 0, 1},
+        {"right rudder held", true, {pointer(2, "Canvas/carinput/RudderR", {0, 0}, true)}, 1, -0.2, 0},
+        {"stick dragged up", true, {pointer(2, stick, {0, 0}, true), pointer(4, stick, {0, 40}, {}), pointer(6, stick, {0, 300}, {})},
          0, 1, 0},
     };
     for (const Case& c : cases) {
+        EasyFlying(c.easy);
         json dump = Fly(c.script, 20);
         const json* plane = Object(dump, "Aeroplane");
         ASSERT_NE(plane, nullptr);
         const json& f = (*plane)["flight"];
         // Easy mode: at rest and level, the stick's attitude command is the input (less the bank's pull-up).
         EXPECT_NEAR(f["RollInput"].get<double>(), c.roll, 0.05) << c.what;
-        EXPECT_NEAR(f["PitchInput"].get<double>(), c.pitch, 0.1) << c.what << ": it rests a little nose up";
+        EXPECT_NEAR(f["PitchInput"].get<double>(), c.pitch, c.easy ? 0.1 : 1e-6) << c.what << ": it rests a little nose up";
         EXPECT_NEAR(f["ThrottleInput"].get<double>(), c.throttle, 1e-6) << c.what;
         EXPECT_EQ(f["AirBrakes"].get<bool>(), c.throttle < 0) << c.what;
     }
@@ -104,6 +117,7 @@ TEST_F(AirfieldTest, TheAutopilotClimbsStraightOutThenChasesTheTarget) {
 
 TEST_F(AirfieldTest, TheWindowShowsTheAeroplaneInFlightOverTheRunway) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    EasyFlying(true);
     fs::path png = dir_ / "airfield.png";
     std::string script = Write("script.json", json::array({Throttle(1, 1)}).dump());
     std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
