@@ -34,6 +34,8 @@ void Flylay::Reflect(FieldList<Flylay>& f) {
 TW_COMPONENT(Flylay, Behaviour)
 
 void Flylay::Start() {
+    // Once only: after a first Move the body's drag is no longer the scene's.
+    if (looked_) return;
     looked_ = true;
     rigidbody_ = GetComponent<Rigidbody>();
     // Reported by the first Move: a model that nobody flies needs no body.

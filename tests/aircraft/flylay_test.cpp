@@ -274,3 +274,13 @@ TEST_F(FlylayTest, WithoutARigidbodyMoveLogsOnceAndDoesNothing) {
     EXPECT_NE(log.find("no Rigidbody"), std::string::npos) << log;
     EXPECT_FLOAT_EQ(f->EnginePower, 0);
 }
+
+TEST_F(FlylayTest, AMoveBeforeTheFirstFrameKeepsTheScenesDragAsTheBase) {
+    GameObject* go = Plane({0, 100, 0}, false);
+    BodyOf(go).setVelocity({0, 0, 100});
+    FlightOf(go).Move(0, 0, 0, 0, true); // drag 0.15, times 3 for the air brakes
+    EXPECT_NEAR(BodyOf(go).drag, 0.45f, 1e-4f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(FlightOf(go).m_OriginalDrag, 0.05f) << "the first frame does not take the braked drag as the base";
+    EXPECT_FLOAT_EQ(FlightOf(go).m_OriginalAngularDrag, 0.6f);
+}
