@@ -164,19 +164,20 @@ TEST_F(DriveKitTest, FlipcarInTheAirWaitsUntilTheCarHasSettled) {
     EXPECT_LT(std::abs(settled.kmh), 1);
 }
 
-TEST_F(DriveKitTest, HatchbackIsTheGaragesLastCarAndDrivesIntoTheFirstLevel) {
+TEST_F(DriveKitTest, HatchbackComesUpInTheGarageAndDrivesIntoTheFirstLevel) {
     auto click = [](int frame, const char* path) { return json{{"frame", frame}, {"click", path}}; };
-    // From the first car, "previous" wraps round to the last one.
+    // From the first car, "previous" wraps round to the last one (the aeroplane), then the hatchback.
     std::vector<json> script = {click(10, "Canvas/ControlHelp/Done"), click(20, "Canvas/Main/PrevCar"),
-                                click(250, "Canvas/Main/Play"), click(270, "Canvas/LevelsMenu/Packs/Pack1"),
-                                click(290, "Canvas/LevelList/Scroll/Levels/Level1"), Axis(600, "Vertical", 1)};
-    json garage = Play("--headless", script, 240);
+                                click(200, "Canvas/Main/PrevCar"), click(430, "Canvas/Main/Play"),
+                                click(450, "Canvas/LevelsMenu/Packs/Pack1"),
+                                click(470, "Canvas/LevelList/Scroll/Levels/Level1"), Axis(780, "Vertical", 1)};
+    json garage = Play("--headless", script, 420);
     const json* shown = Object(garage, "Hatchback");
     ASSERT_NE(shown, nullptr) << "the selector shows the hatchback";
     EXPECT_EQ((*shown)["tag"], "Player");
     EXPECT_EQ((*Object(garage, "GameManager"))["fields"]["GameManager"]["player"]["ref"], "Hatchback");
 
-    json level = Play("--headless", script, 900);
+    json level = Play("--headless", script, 1080);
     EXPECT_EQ(level["scene"]["name"], "pack1");
     const json* car = Object(level, "Hatchback");
     ASSERT_NE(car, nullptr) << "carried into the level";
