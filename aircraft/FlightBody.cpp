@@ -33,19 +33,33 @@ void FlightBody::OnSceneLoaded(const Scene&) {
     turn_.Check();
     // The screen registry of the new scene is built in its first frame.
     panelDue_ = turn_.inPlay();
+    hidCarInput_ = false; // that screen went with the old scene
 }
 
 void FlightBody::Update() {
     if (!panelDue_) return;
     panelDue_ = false;
-    if (!panel.empty() && turn_.inPlay()) NavigationManager::SetActive(panel, true);
+    // Parked aircraft of the new scene registered before its player was known, and their leaving
+    // dropped what they had replaced: the one in play takes its names back.
+    turn_.Check();
+    if (panel.empty() || !turn_.inPlay()) return;
+    NavigationManager::SetActive(panel, true);
+    // A level's car controls would drive nothing here and lie under the aircraft's own.
+    NavigationObject* car = NavigationManager::Get("carinput");
+    if (car && car->gameObject()->activeSelf()) {
+        NavigationManager::SetActive("carinput", false);
+        hidCarInput_ = true;
+    }
 }
 
 void FlightBody::Join() { panelDue_ = true; }
 
 void FlightBody::Leave() {
     panelDue_ = false;
-    if (!panel.empty()) NavigationManager::SetActive(panel, false);
+    if (panel.empty()) return;
+    NavigationManager::SetActive(panel, false);
+    if (hidCarInput_) NavigationManager::SetActive("carinput", true);
+    hidCarInput_ = false;
 }
 
 Rigidbody* FlightBody::Body() {

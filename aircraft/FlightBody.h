@@ -16,7 +16,7 @@ class Rigidbody;
 class FlightBody : public tw::Behaviour {
 public:
     // Tunables.
-    std::string panel; // key of the screen with the aircraft's controls; none when empty
+    std::string panel; // key of the screen with the aircraft's controls, shown in place of "carinput"; none when empty
 
     // Run-time state.
     tw::Ref<tw::Rigidbody> rigidbody; // on the same object, found before the first frame
@@ -49,6 +49,7 @@ private:
     void Leave();
 
     PlayTurn turn_{*this, [this] { RegisterEvents(); }, [this] { Join(); }, [this] { Leave(); }};
-    bool panelDue_ = false; // open the panel in the next frame, once the scene's screens are known
+    bool panelDue_ = false; // settle in the next frame, once the scene's player and screens are known
+    bool hidCarInput_ = false; // closed "carinput" for the panel; it comes back when the aircraft leaves play
     bool saidMissing_ = false;
 };

@@ -1,11 +1,15 @@
 // The helicopter: its lift target, the hands-off descent, climbing and sinking, cutting the rotor,
-// flying upside down, and the craft at rest or without a body.
+// flying upside down, and the craft at rest or without a body; and each aircraft of the garage's
+// selector carried into the airfield.
 #include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "aircraft/Balloon.h"
 #include "aircraft/Heli.h"
+#include "aircraft/Ufo.h"
+#include "core/NavigationManager.h"
 #include "core/GameManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDevice.h"
@@ -203,4 +207,68 @@ TEST_F(HeliTest, TheSetwingsSwitchFliesTheHelicopterInPlayOnceAcrossALoad) {
     EXPECT_FALSE(rotor->isPlaying());
     EXPECT_EQ(Count(log, "rotor sound"), 1) << "through one handler: " << log;
     AudioDevice::Close();
+}
+
+TEST_F(HeliTest, EachAircraftOfTheGarageIsCarriedIntoTheAirfieldWithItsControls) {
+    struct Case {
+        int next;          // presses of "selectornext" from the first car
+        const char* panel; // its screen of controls
+        bool (*is)(GameObject&);
+    };
+    std::vector<Case> cases = {
+        {3, "heliinput", [](GameObject& g) { return g.GetComponent<Heli>() != nullptr; }},
+        {4, "ballooninput", [](GameObject& g) { return g.GetComponent<Balloon>() != nullptr; }},
+        {5, "ufoinput", [](GameObject& g) { return g.GetComponent<Ufo>() != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Engine::Get().LoadSceneNow(0);
+        Frames(5);
+        for (int i = 0; i < c.next; ++i) GameGUI::Call("selectornext");
+        Frames(300); // the lift goes down, swaps the vehicle and comes back up
+        GameObject* picked = GameManager::GetPlayer();
+        ASSERT_NE(picked, nullptr);
+        ASSERT_TRUE(c.is(*picked)) << c.panel << ": " << picked->name;
+        EXPECT_GT(picked->transform().position().y, -1) << c.panel << ": it rides the lift";
+        DontDestroyOnLoad(picked);
+        Engine::Get().LoadScene("airfield");
+        Frames(5);
+        ASSERT_EQ(Engine::Get().activeScene().name(), "airfield");
+        EXPECT_EQ(GameManager::GetPlayer(), picked) << c.panel;
+        EXPECT_LT(Vector3::Distance(picked->transform().position(), {-6, 0.05f, -20}), 2) << c.panel << ": at the start point";
+        NavigationObject* panel = NavigationManager::Get(c.panel);
+        ASSERT_NE(panel, nullptr) << c.panel;
+        EXPECT_TRUE(panel->gameObject()->activeSelf()) << c.panel << " is shown";
+        EXPECT_FALSE(NavigationManager::Get("carinput")->gameObject()->activeSelf()) << c.panel << ": in place of the car's";
+        EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player").size(), 1u) << "the airfield's own aeroplane gave way";
+    }
+}
+
+TEST_F(HeliTest, InTheAirfieldTheCarriedAircraftAnswersAndTheParkedOnesStayPut) {
+    Engine::Get().LoadSceneNow(0);
+    Frames(5);
+    for (int i = 0; i < 4; ++i) GameGUI::Call("selectornext");
+    Frames(300);
+    GameObject* picked = GameManager::GetPlayer();
+    ASSERT_NE(picked, nullptr);
+    auto* carried = picked->GetComponent<Balloon>();
+    ASSERT_NE(carried, nullptr);
+    DontDestroyOnLoad(picked);
+    Engine::Get().LoadScene("airfield");
+    Frames(2);
+    GameGUI::Call("thrust", {true});
+    CrossInput::SetAxis("Throttle", 1);
+    CrossInput::SetAxis(CrossInput::Axis::Vertical, 1);
+    Frames(750);
+    EXPECT_TRUE(carried->heatit);
+    EXPECT_GT(carried->transform()->position().y, 5) << "the burner lifts the carried balloon";
+    EXPECT_EQ(GameGUI::Get("heat").AsString(), carried->HeatText());
+    for (const char* parked : {"Helicopter", "Balloon", "Saucer"}) {
+        GameObject* p = nullptr;
+        for (GameObject* g : Engine::Get().activeScene().roots()) {
+            if (g->name == parked) p = g;
+        }
+        ASSERT_NE(p, nullptr) << parked;
+        EXPECT_LT(p->transform().position().y, 0.5f) << parked << " stays on the ground";
+    }
 }
