@@ -166,9 +166,10 @@ TEST_F(DriveKitTest, FlipcarInTheAirWaitsUntilTheCarHasSettled) {
 
 TEST_F(DriveKitTest, HatchbackComesUpInTheGarageAndDrivesIntoTheFirstLevel) {
     auto click = [](int frame, const char* path) { return json{{"frame", frame}, {"click", path}}; };
-    // From the first car, "previous" wraps round to the last one (the aeroplane), then the hatchback.
-    std::vector<json> script = {click(10, "Canvas/ControlHelp/Done"), click(20, "Canvas/Main/PrevCar"),
-                                click(200, "Canvas/Main/PrevCar"), click(430, "Canvas/Main/Play"),
+    // The fourth vehicle of the selector: three times "next" from the first car.
+    auto next = [](int frame) { return json{{"frame", frame}, {"call", "selectornext"}}; };
+    std::vector<json> script = {click(10, "Canvas/ControlHelp/Done"), next(20), next(20), next(20),
+                                click(430, "Canvas/Main/Play"),
                                 click(450, "Canvas/LevelsMenu/Packs/Pack1"),
                                 click(470, "Canvas/LevelList/Scroll/Levels/Level1"), Axis(780, "Vertical", 1)};
     json garage = Play("--headless", script, 420);
