@@ -331,7 +331,9 @@ TEST_F(NavigationTest, OpeningAScreenThatNoSceneHasIsWarnedOnceByName) {
         NavigationManager::SetActive(c.key, true);
         const std::string log = Log::StopCapture();
         EXPECT_EQ(log.find("warning") != std::string::npos, c.warned) << c.key << ": " << log;
-        if (c.warned) EXPECT_NE(log.find(std::string("\"") + c.key + "\""), std::string::npos) << log;
+        if (c.warned) {
+            EXPECT_NE(log.find(std::string("\"") + c.key + "\""), std::string::npos) << log;
+        }
     }
     Log::StartCapture();
     NavigationManager::SetActive("closedbutnever", false);

@@ -452,7 +452,9 @@ TEST_F(NetTest, TheDecoderSurvivesAMillionMutatedMessages) {
         EXPECT_EQ(own->level, 0);
         EXPECT_EQ(own->pos, 0);
         for (uint32_t id = 1; id < 64; ++id) {
-            if (Beacon* b = Of(c.at, id)) EXPECT_TRUE(std::isfinite(b->level) && std::abs(b->level) <= 10 && std::isfinite(b->pos));
+            if (Beacon* b = Of(c.at, id)) {
+                EXPECT_TRUE(std::isfinite(b->level) && std::abs(b->level) <= 10 && std::isfinite(b->pos));
+            }
         }
         EXPECT_GT(c.at.counters().refusedTotal(), 0u);
         EXPECT_GT(c.at.counters().accepted, 0u);
