@@ -82,10 +82,11 @@ void CarDamage::OnMeshForce(const Vector3& originPos, float force, const Vector3
             if (!(sq < sqrDestRange)) continue;
             const Vector3 toCar = carPos - w;
             const float falloff = Mathf::Clamp01(sq / sqrDestRange);
-            // A vertex on the contact point has no direction away from it, and one straight above the
-            // centre none towards it: the other direction, then the contact normal, stands in.
-            Vector3 dir = SlerpDirection(d, Vector3(toCar.x, 0, toCar.z), dirManipulator);
-            if (dir == Vector3::zero()) dir = normal.normalized();
+            // A vertex on the contact point has no direction away from it (the impact's normal stands
+            // in), and one straight above the centre none towards it (the away direction stands in).
+            const Vector3 away = d.sqrMagnitude() > MinDirection ? d : normal;
+            const Vector3 flat(toCar.x, 0, toCar.z);
+            const Vector3 dir = SlerpDirection(away, flat.sqrMagnitude() > MinDirection ? flat : away, dirManipulator);
             if (dir == Vector3::zero()) continue;
             v = v + toLocal * (dir * (maxDamage * f * (1 - falloff)));
             moved = true;

@@ -32,6 +32,8 @@ public:
     float sqrDestRange = 0;       // (m²) destroyRange squared
     float can = 0;                // life: each contact point takes the impact speed (m/s) from it
 
+    static constexpr float MinDirection = 1e-10f; // (m²) shorter offsets name no direction
+
     // Dents every mesh around the world point originPos with strength force (0..1). The contact
     // normal is the push direction for a vertex that sits exactly on the contact point.
     void OnMeshForce(const tw::Vector3& originPos, float force, const tw::Vector3& normal);
@@ -41,7 +43,6 @@ public:
     void Start() override;
     void OnCollisionEnter(const tw::Collision& collision) override;
 
-    // Direction between a and b by t along the arc (a vector of either is taken as the direction);
-    // zero only when both are zero, never NaN.
+    // Direction between a and b by t along the arc; a zero end gives the other one, never NaN.
     static tw::Vector3 SlerpDirection(const tw::Vector3& a, const tw::Vector3& b, float t);
 };
