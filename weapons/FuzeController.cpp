@@ -1,5 +1,8 @@
 #include "weapons/FuzeController.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "core/GameGUI.h"
 #include "input/CrossInput.h"
 #include "platform/engine/Engine.h"
@@ -32,7 +35,7 @@ void FuzeController::Collect() {
 
 void FuzeController::RegisterEvents() {
     GameGUI::RegisterP("firefuze", [this](const Args& a) { Fire(a); }, this);
-    GameGUI::Register("firecool", [this] { return Value(coolDown()); }, this);
+    GameGUI::Register("firecool", [this] { return Value(CoolText(coolDown())); }, this);
 }
 
 void FuzeController::Awake() {
@@ -80,10 +83,19 @@ void FuzeController::Fire(const Args&) {
 }
 
 float FuzeController::coolDown() const {
-    if (weapones.empty()) return 0;
-    const int i = currfuze >= 0 && currfuze < static_cast<int>(weapones.size()) ? currfuze : 0;
-    const Weapon* w = weapones[static_cast<size_t>(i)].get();
-    return w ? w->coolDown() : 0;
+    float most = 0;
+    for (const Ref<Weapon>& w : weapones) {
+        if (w) most = std::max(most, w->coolDown());
+    }
+    return most;
+}
+
+std::string FuzeController::CoolText(float seconds) {
+    if (!(seconds > 0)) return "READY";
+    // to_chars keeps the point whatever the locale.
+    char num[32];
+    auto end = std::to_chars(num, num + sizeof num, seconds, std::chars_format::fixed, 1).ptr;
+    return "RELOAD " + std::string(num, end);
 }
 
 void FuzeController::Update() {

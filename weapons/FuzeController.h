@@ -37,8 +37,10 @@ public:
     // The marker as the immediate pass places it; clears the lock when the target is behind or off
     // the screen. False when nothing is drawn.
     bool LockPass(LockMarker& out);
-    // Seconds until the next weapon in turn may fire (0 when ready or when there is none).
+    // (s) until the slowest weapon may fire again (0 when all are ready or there are none).
     float coolDown() const;
+    // What the HUD shows under "firecool": "READY", or the seconds left to one decimal.
+    static std::string CoolText(float seconds);
 
     void Awake() override;
     void OnEnable() override;
