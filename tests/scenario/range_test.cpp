@@ -1,5 +1,6 @@
 // The test range played from the command line: the armed car's gun blows up the charge among the
 // crates, its missile brings down the crossing drone, and the HUD's FIRE button and cool-down work.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,4 +47,38 @@ TEST_F(RangeTest, FireButtonShootsAndTheHudShowsTheReload) {
     EXPECT_EQ(text.rfind("RELOAD 1.", 0), 0u) << text << ": the launcher reloads for 1.5 s";
     json later = Play(Range, {{{"frame", 30}, {"click", "Canvas/Game/Fire"}}, {{"frame", 40}, {"click", "Canvas/Game/Fire"}}}, 160);
     EXPECT_EQ(Object(later, "Canvas/Game/Cool")->at("fields").at("Text").at("text"), "READY");
+}
+
+TEST_F(RangeTest, CrashesIntoTheBarrierRunTheLifeOutAndAgainStartsOver) {
+    // Full throttle into the barrier 70 m ahead, back off, and again: four crashes.
+    std::vector<json> script = {{{"frame", 10}, {"axis", "Vertical"}, {"value", 1}}};
+    int frame = 450;
+    for (int i = 0; i < 4; ++i) {
+        script.push_back({{"frame", frame}, {"axis", "Vertical"}, {"value", -1}});
+        script.push_back({{"frame", frame + 180}, {"axis", "Vertical"}, {"value", 0}});
+        script.push_back({{"frame", frame + 240}, {"axis", "Vertical"}, {"value", 1}});
+        frame += 720;
+    }
+    json first = Play(Range, std::vector<json>(script.begin(), script.begin() + 2), 500);
+    const float afterOne = Object(first, "ArmedCar/Body")->at("fields").at("CarDamage").at("can");
+    EXPECT_LT(afterOne, 300) << "a crash costs life";
+    EXPECT_GT(afterOne, 0) << "one crash is not the end";
+    EXPECT_EQ(first["screens"], json::array({"Game", "carinput"}));
+
+    json over = Play(Range, script, frame + 10);
+    EXPECT_LT(Object(over, "ArmedCar/Body")->at("fields").at("CarDamage").at("can").get<float>(), 0);
+    const json screens = over["screens"];
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "GameOver"), screens.end()) << screens;
+    EXPECT_EQ(std::find(screens.begin(), screens.end(), "Game"), screens.end()) << screens;
+
+    script.push_back({{"frame", frame + 20}, {"click", "Canvas/GameOver/Again"}});
+    json again = Play(Range, script, frame + 40);
+    EXPECT_EQ(again["scene"]["name"], "range");
+    EXPECT_EQ(Object(again, "ArmedCar/Body")->at("fields").at("CarDamage").at("can"), 300) << "a fresh car";
+    const json fresh = again["screens"];
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), "Game"), fresh.end()) << fresh;
+
+    script.back() = {{"frame", frame + 20}, {"click", "Canvas/GameOver/Menu"}};
+    json menu = Play(Range, script, frame + 40);
+    EXPECT_EQ(menu["scene"]["index"], 0) << "MENU goes back to the garage";
 }
