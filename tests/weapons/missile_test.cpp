@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "core/GameGUI.h"
+#include "input/CrossInput.h"
+#include "platform/input/Input.h"
 #include "damage/Health.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Rigidbody.h"
@@ -245,4 +247,22 @@ TEST_F(MissileTest, MissileMarkerWithoutOwnerOrLockDistanceIsSkipped) {
             EXPECT_NEAR(m.top + m.height / 2, 360, 0.5f);
         }
     }
+}
+
+TEST_F(MissileTest, ControlFiresFromItsKeyAndItsOnScreenButton) {
+    LoadThreeGuns();
+    FuzeController* fc = GameObject::Find("Car")->GetComponent<FuzeController>();
+    fc->fireKey = "Fire3";
+    fc->fireButton = "Fire";
+    // The key goes down among the frame's input events and stays held.
+    Engine::Get().inputEvents = [] { Input::SetButton("Fire3", true); };
+    Engine::Get().RunFrames(1);
+    Engine::Get().inputEvents = nullptr;
+    Engine::Get().RunFrames(2);
+    EXPECT_EQ(Shots(), "100") << "a held key fires once, on its press";
+    Input::SetButton("Fire3", false);
+    CrossInput::SetButtonDown("Fire");
+    Engine::Get().RunFrames(1);
+    EXPECT_EQ(Shots(), "110");
+    CrossInput::SetButtonUp("Fire");
 }

@@ -184,3 +184,30 @@ TEST_F(WeaponTest, TargetSearchTakesOnlyEnemyTags) {
         EXPECT_EQ(static_cast<bool>(gun()->target), c.locked) << c.tag;
     }
 }
+
+TEST_F(WeaponTest, PelletSpreadStaysWithinItsBound) {
+    struct Case {
+        float disperse;
+        float most; // largest sideways offset of a pellet per metre
+    };
+    for (const Case& c : std::vector<Case>{{0, 0}, {0.5f, 0.005f}}) {
+        // Every pellet hits the wide target 10 m out; its hole shows where.
+        LoadGun(R"(, "FireRate": 0, "recoil": false, "disperse": )" + std::to_string(c.disperse));
+        for (int i = 0; i < 20; ++i) {
+            Engine::Get().RunFrames(1);
+            gun()->Fire();
+            const Vector3 p = gun()->hit.point;
+            EXPECT_LE(std::abs(p.x), c.most * 9.5f * 1.01f + 1e-5f) << c.disperse;
+            EXPECT_LE(std::abs(p.y), c.most * 9.5f * 1.01f + 1e-5f) << c.disperse;
+        }
+    }
+}
+
+TEST_F(WeaponTest, HeadNeverRecoversWhenTheRecoilEndsAtTheKick) {
+    LoadGun(R"(, "recoilSpeed": 0.2)");
+    Transform& head = GameObject::Find("Car/Gun/Head")->transform();
+    head.setForward(Vector3(0, 0.2f, 1));
+    const Vector3 before = head.forward();
+    Seconds(1);
+    EXPECT_LT(Vector3::Distance(head.forward(), before), 1e-5f);
+}
