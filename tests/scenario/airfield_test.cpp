@@ -154,3 +154,29 @@ TEST_F(AirfieldTest, TheGarageOffersTheAeroplaneAndItRestsOnTheLift) {
     EXPECT_NEAR((*plane)["position"][1].get<double>(), 0, 0.5) << "on the lift's deck";
     EXPECT_LT(std::abs((*plane)["velocity"][2].get<double>()), 0.1) << "the showroom's 0.1 \"Throttle\" does not fly it";
 }
+
+TEST_F(AirfieldTest, TheGarageTakesTheChosenAircraftToTheAirfieldAndHandsTheRangeItsArmedCar) {
+    struct Case {
+        const char* button;
+        int next; // presses of "selectornext" from the first car
+        const char* scene;
+        const char* vehicle; // the player there: the one carried over, or the range's own armed car
+    };
+    for (const Case& c : {Case{"Airfield", 4, "airfield", "Aeroplane"}, Case{"Range", 1, "range", "ArmedCar"}}) {
+        SCOPED_TRACE(c.button);
+        std::vector<json> script = {{{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}}};
+        for (int i = 0; i < c.next; ++i) script.push_back({{"frame", 10}, {"call", "selectornext"}});
+        script.push_back({{"frame", 300}, {"click", "Canvas/Main/Play"}});
+        script.push_back({{"frame", 330}, {"click", std::string("Canvas/LevelsMenu/Packs/") + c.button}});
+        json d = Play("--headless", script, 420);
+        ASSERT_TRUE(d.contains("scene"));
+        EXPECT_EQ(d["scene"]["name"], c.scene);
+        const json* gm = Object(d, "GameManager");
+        ASSERT_NE(gm, nullptr);
+        EXPECT_EQ((*gm)["fields"]["GameManager"]["player"]["ref"], c.vehicle);
+        int players = 0;
+        for (const json& o : d["objects"]) players += o["tag"] == "Player";
+        EXPECT_EQ(players, 1) << "one player vehicle";
+        fs::remove_all(dir_ / "data");
+    }
+}
