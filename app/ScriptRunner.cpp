@@ -23,7 +23,7 @@ using json = nlohmann::json;
 
 namespace {
 const char* kActions[] = {"axis", "named_axis", "button", "call", "click", "key", "tilt", "pointer", "drive"};
-const char* kFields[] = {"frame", "at", "value", "down", "args", "offset", "speed", "radius", "gain", "stop"};
+const char* kFields[] = {"frame", "at", "value", "down", "args", "offset", "speed", "radius", "gain", "stop", "reverse"};
 
 // The drive's speed pedal: full throttle or full brake this far off the target speed.
 constexpr float kSpeedBand = 10;  // (km/h)
@@ -31,6 +31,8 @@ constexpr float kSpeedBand = 10;  // (km/h)
 constexpr float kStoppedSpeed = 2; // (km/h)
 // The drive slows for a point's passing speed as if braking this hard from there back.
 constexpr float kBraking = 5; // (m/s^2)
+// Sine of the pitch past which the drive holds the wheel straight (45 degrees).
+constexpr float kSteepSine = 0.7f;
 
 // The script's own finger, apart from the mouse (0), touches (1 up) and clicks.
 constexpr int kScriptFinger = -101;
@@ -129,7 +131,9 @@ void ScriptRunner::Load(const std::string& path) {
             positive("speed", true);
             positive("radius", false);
             positive("gain", false);
-            if (s.contains("stop") && !s["stop"].is_boolean()) fail(i, "\"stop\": expected true or false");
+            for (const char* flag : {"stop", "reverse"}) {
+                if (s.contains(flag) && !s[flag].is_boolean()) fail(i, std::string("\"") + flag + "\": expected true or false");
+            }
         } else if (step.action == "tilt") {
             if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
                 fail(i, "\"tilt\": expected [x, y, z] in g");
@@ -175,7 +179,10 @@ void ScriptRunner::Steer() {
     if (!body) return;
     const Transform& t = car->transform();
     Vector3 at = t.position(), fwd = t.forward();
-    float speed = Vector3::Dot(body->velocity(), fwd) * 3.6f; // (km/h) signed along the nose
+    // Reversing, the tail leads: the way of travel is backwards and the wheel acts the other way.
+    float way = drive_.reverse ? -1.0f : 1.0f;
+    Vector3 heading = fwd * way;
+    float speed = Vector3::Dot(body->velocity(), heading) * 3.6f; // (km/h) signed along the way of travel
     if (!drive_.started) {
         drive_.from = {at.x, at.z, 0};
         drive_.started = true;
@@ -190,7 +197,7 @@ void ScriptRunner::Steer() {
         if (!passed) break;
         if (p.pass == 0 && speed > kStoppedSpeed) {
             Input::SetAxis("Horizontal", 0);
-            Input::SetAxis("Vertical", -1);
+            Input::SetAxis("Vertical", -way);
             return;
         }
         ++drive_.next;
@@ -203,15 +210,18 @@ void ScriptRunner::Steer() {
     }
     const Drive::Point& p = drive_.points[drive_.next];
     float dx = p.x - at.x, dz = p.z - at.z;
-    // Bearing of the point off the nose, seen from above: positive to the right (+x of a car facing +z).
-    float side = dx * fwd.z - dz * fwd.x, ahead = dx * fwd.x + dz * fwd.z;
+    // Bearing of the point off the way of travel, seen from above: positive to the right (+x of a
+    // car heading +z).
+    float side = dx * heading.z - dz * heading.x, ahead = dx * heading.x + dz * heading.z;
     float bearing = Mathf::Atan2(side, ahead) * Mathf::Rad2Deg; // (deg)
-    Input::SetAxis("Horizontal", Mathf::Clamp(drive_.gain * bearing, -1.0f, 1.0f));
+    // Nose steeply up or down, on a ramp's wall, the bearing means little: the wheel stays straight.
+    bool steep = std::abs(heading.y) > kSteepSine;
+    Input::SetAxis("Horizontal", steep ? 0.0f : Mathf::Clamp(way * drive_.gain * bearing, -1.0f, 1.0f));
     // Cruise, but no faster than braking in time for the point's passing speed allows.
     float left = std::hypot(dx, dz);                                              // (m)
     float pass = p.pass / 3.6f;                                                  // (m/s)
     float target = Mathf::Min(drive_.speed, std::sqrt(pass * pass + 2 * kBraking * left) * 3.6f); // (km/h)
-    Input::SetAxis("Vertical", Mathf::Clamp((target - speed) / kSpeedBand, -1.0f, 1.0f));
+    Input::SetAxis("Vertical", way * Mathf::Clamp((target - speed) / kSpeedBand, -1.0f, 1.0f));
 }
 
 void ScriptRunner::Apply(const Step& step) {
@@ -231,6 +241,7 @@ void ScriptRunner::Apply(const Step& step) {
         drive_.radius = s.value("radius", drive_.radius);
         drive_.gain = s.value("gain", drive_.gain);
         if (s.value("stop", false)) drive_.points.back().pass = 0;
+        drive_.reverse = s.value("reverse", false);
         drive_.active = true;
     } else if (a == "named_axis") {
         CrossInput::SetAxis(s["named_axis"].get<std::string>(), s["value"].get<float>());

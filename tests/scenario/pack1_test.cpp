@@ -43,7 +43,7 @@ const std::vector<LevelPlay>& Plays() {
         Load(7, "pick the person up after two corners, drop them on the pad"),
         Load(8, "seven gates round four corners against the clock"),
         Load(9, "one fare: stop, wait, drive on, stop, then go on"),
-        Load(10, "up the front wall, nose down up the back wall, up again"),
+        Load(10, "up the front ramp, reverse up the back one till the nose points down, up the front again"),
     };
     return plays;
 }
@@ -227,6 +227,7 @@ TEST_F(Pack1Test, TheBriefingNamesWhatEachLevelAsksFor) {
         {7, "rescue", "person"},
         {8, "route", "yellow gates"},
         {9, "taxi", "fare"},
+        {10, "loop", "back up the rear one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.level) + " " + c.item);
