@@ -20,25 +20,31 @@ protected:
 };
 } // namespace
 
-TEST_F(DriveScriptTest, TheCarIsSteeredToEachPointAndBrakesToAStopAtTheLast) {
+TEST_F(DriveScriptTest, TheCarIsSteeredToEachPointForwardsOrBackingAndBrakesToAStopAtTheLast) {
     struct Case {
         const char* what;
         json points;
+        bool reverse;
         double x, z; // (m) where the car stands at the end
     };
     const std::vector<Case> cases = {
-        {"straight on", {{0, -150}}, 0, -150},
-        {"right, then back left", {{0, -175}, {25, -150}, {25, -120}}, 25, -120},
-        {"left", {{0, -180}, {-30, -160}}, -30, -160},
+        {"straight on", {{0, -150}}, false, 0, -150},
+        {"right, then back left", {{0, -175}, {25, -150}, {25, -120}}, false, 25, -120},
+        {"left", {{0, -180}, {-30, -160}}, false, -30, -160},
+        {"backing straight", {{0, -230}}, true, 0, -230},
+        {"backing round to the right", {{0, -215}, {20, -240}}, true, 20, -240},
+        {"backing round to the left", {{0, -215}, {-20, -240}}, true, -20, -240},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        json d = Drive({{{"frame", 180}, {"drive", c.points}, {"speed", 40}, {"radius", 4}, {"stop", true}}}, 900);
+        json d = Drive({{{"frame", 180}, {"drive", c.points}, {"speed", c.reverse ? 20 : 40}, {"radius", 4}, {"stop", true},
+                         {"reverse", c.reverse}}},
+                       900);
         const json* car = Object(d, "PackCar");
         ASSERT_NE(car, nullptr);
         const json& at = (*car)["position"];
         EXPECT_LT(std::hypot(at[0].get<double>() - c.x, at[2].get<double>() - c.z), 8) << at;
-        // Under 2 km/h the pedal would reverse, so the drive lets go there and the car rolls out.
+        // Under 2 km/h the brake pedal would drive the car the other way: the drive lets go there.
         EXPECT_LT(Speed(*car), 1.5) << "stopped";
     }
 }
@@ -70,6 +76,7 @@ TEST_F(DriveScriptTest, BadDriveStepsNameTheFileStepAndFieldAndExitWithStatusTwo
         {R"({ "frame": 1, "speed": 40, "radius": -1, "drive": [[1, 2]] })", "\"radius\""},
         {R"({ "frame": 1, "speed": 40, "gain": "high", "drive": [[1, 2]] })", "\"gain\""},
         {R"({ "frame": 1, "speed": 40, "stop": 1, "drive": [[1, 2]] })", "\"stop\""},
+        {R"({ "frame": 1, "speed": 40, "reverse": "yes", "drive": [[1, 2]] })", "\"reverse\""},
         {R"({ "frame": 1, "speed": 40, "drive": [[1, 2]], "axis": "Vertical", "value": 1 })", "one action"},
     };
     for (const Case& c : cases) {
