@@ -218,8 +218,8 @@ void ScriptRunner::Steer() {
     bool steep = std::abs(heading.y) > kSteepSine;
     Input::SetAxis("Horizontal", steep ? 0.0f : Mathf::Clamp(way * drive_.gain * bearing, -1.0f, 1.0f));
     // Cruise, but no faster than braking in time for the point's passing speed allows.
-    float left = std::hypot(dx, dz);                                              // (m)
-    float pass = p.pass / 3.6f;                                                  // (m/s)
+    float left = std::hypot(dx, dz); // (m)
+    float pass = p.pass / 3.6f;      // (m/s)
     float target = Mathf::Min(drive_.speed, std::sqrt(pass * pass + 2 * kBraking * left) * 3.6f); // (km/h)
     Input::SetAxis("Vertical", way * Mathf::Clamp((target - speed) / kSpeedBand, -1.0f, 1.0f));
 }

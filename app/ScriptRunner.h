@@ -33,11 +33,11 @@ private:
         };
         std::vector<Point> points;
         size_t next = 0;
-        float speed = 0;    // (km/h) cruising speed between points
-        float radius = 6;   // (m) a point within this is reached
-        float gain = 0.05f; // steering per degree off the point's bearing
+        float speed = 0;      // (km/h) cruising speed between points
+        float radius = 6;     // (m) a point within this is reached
+        float gain = 0.05f;   // steering per degree off the point's bearing
         bool reverse = false; // backing, the tail first
-        Point from;         // where the car stood when the drive began
+        Point from;           // where the car stood when the drive began
         bool started = false;
         bool active = false;
     };
