@@ -1,15 +1,19 @@
 #include "app/ScriptRunner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/GameGUI.h"
+#include "core/GameManager.h"
 #include "input/CrossInput.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/math/Mathf.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIEvents.h"
 #include "platform/window/DeviceInput.h"
@@ -18,7 +22,17 @@ using namespace tw;
 using json = nlohmann::json;
 
 namespace {
-const char* kActions[] = {"axis", "named_axis", "button", "call", "click", "key", "tilt", "pointer"};
+const char* kActions[] = {"axis", "named_axis", "button", "call", "click", "key", "tilt", "pointer", "drive"};
+const char* kFields[] = {"frame", "at", "value", "down", "args", "offset", "speed", "radius", "gain", "stop", "reverse"};
+
+// The drive's speed pedal: full throttle or full brake this far off the target speed.
+constexpr float kSpeedBand = 10;  // (km/h)
+// Under this the brake pedal would reverse the car instead, so the stop lets go.
+constexpr float kStoppedSpeed = 2; // (km/h)
+// The drive slows for a point's passing speed as if braking this hard from there back.
+constexpr float kBraking = 5; // (m/s^2)
+// Sine of the pitch past which the drive holds the wheel straight (45 degrees).
+constexpr float kSteepSine = 0.7f;
 
 // The script's own finger, apart from the mouse (0), touches (1 up) and clicks.
 constexpr int kScriptFinger = -101;
@@ -56,14 +70,14 @@ void ScriptRunner::Load(const std::string& path) {
             step.at = s["at"].get<double>();
         }
         for (auto& [key, value] : s.items()) {
-            if (key == "frame" || key == "at" || key == "value" || key == "down" || key == "args" || key == "offset") continue;
+            if (std::find(std::begin(kFields), std::end(kFields), key) != std::end(kFields)) continue;
             if (std::find(std::begin(kActions), std::end(kActions), key) == std::end(kActions)) {
                 fail(i, "unknown key \"" + key + "\"");
             }
             if (!step.action.empty()) fail(i, "expected one action, got \"" + step.action + "\" and \"" + key + "\"");
             step.action = key;
         }
-        if (step.action.empty()) fail(i, "expected an action (axis, named_axis, button, call, click, key, tilt or pointer)");
+        if (step.action.empty()) fail(i, "expected an action (axis, named_axis, button, call, click, key, tilt, pointer or drive)");
         const json& v = s[step.action];
         auto needString = [&] {
             if (!v.is_string()) fail(i, "\"" + step.action + "\": expected a name");
@@ -94,6 +108,31 @@ void ScriptRunner::Load(const std::string& path) {
                 if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number()) {
                     fail(i, "\"offset\": expected [x, y] in screen pixels");
                 }
+            }
+        } else if (step.action == "drive") {
+            if (!v.is_array() || v.empty()) fail(i, "\"drive\": expected an array of [x, z] points");
+            for (size_t p = 0; p < v.size(); ++p) {
+                const json& pt = v[p];
+                bool ok = pt.is_array() && (pt.size() == 2 || pt.size() == 3);
+                for (size_t k = 0; ok && k < pt.size(); ++k) ok = pt[k].is_number() && std::isfinite(pt[k].get<double>());
+                if (ok && pt.size() == 3) ok = pt[2].get<double>() >= 0;
+                if (!ok) fail(i, "\"drive\": point " + std::to_string(p) + ": expected [x, z] in m or [x, z, km/h] with a speed >= 0");
+            }
+            auto positive = [&](const char* field, bool required) {
+                if (!s.contains(field)) {
+                    if (required) fail(i, std::string("\"") + field + "\": expected a number > 0");
+                    return;
+                }
+                const json& f = s[field];
+                if (!f.is_number() || !std::isfinite(f.get<double>()) || f.get<double>() <= 0) {
+                    fail(i, std::string("\"") + field + "\": expected a number > 0");
+                }
+            };
+            positive("speed", true);
+            positive("radius", false);
+            positive("gain", false);
+            for (const char* flag : {"stop", "reverse"}) {
+                if (s.contains(flag) && !s[flag].is_boolean()) fail(i, std::string("\"") + flag + "\": expected true or false");
             }
         } else if (step.action == "tilt") {
             if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
@@ -131,13 +170,79 @@ void ScriptRunner::ApplyDue() {
         s.action.clear();
     }
     while (next_ < steps_.size() && steps_[next_].action.empty()) ++next_;
+    if (drive_.active) Steer();
+}
+
+void ScriptRunner::Steer() {
+    GameObject* car = GameManager::GetPlayer();
+    const Rigidbody* body = car ? car->GetComponent<Rigidbody>() : nullptr;
+    if (!body) return;
+    const Transform& t = car->transform();
+    Vector3 at = t.position(), fwd = t.forward();
+    // Reversing, the tail leads: the way of travel is backwards and the wheel acts the other way.
+    float way = drive_.reverse ? -1.0f : 1.0f;
+    Vector3 heading = fwd * way;
+    float speed = Vector3::Dot(body->velocity(), heading) * 3.6f; // (km/h) signed along the way of travel
+    if (!drive_.started) {
+        drive_.from = {at.x, at.z, 0};
+        drive_.started = true;
+    }
+    // A point is passed within the radius, or once the car is beyond it along the leg that leads
+    // to it: a point missed by a little is not circled back to. A stop point brakes till the car stands.
+    while (drive_.next < drive_.points.size()) {
+        const Drive::Point& p = drive_.points[drive_.next];
+        const Drive::Point& o = drive_.next ? drive_.points[drive_.next - 1] : drive_.from;
+        bool passed = std::hypot(p.x - at.x, p.z - at.z) <= drive_.radius ||
+                      (at.x - p.x) * (p.x - o.x) + (at.z - p.z) * (p.z - o.z) > 0;
+        if (!passed) break;
+        if (p.pass == 0 && speed > kStoppedSpeed) {
+            Input::SetAxis("Horizontal", 0);
+            Input::SetAxis("Vertical", -way);
+            return;
+        }
+        ++drive_.next;
+    }
+    if (drive_.next == drive_.points.size()) {
+        Input::SetAxis("Horizontal", 0);
+        Input::SetAxis("Vertical", 0);
+        drive_.active = false;
+        return;
+    }
+    const Drive::Point& p = drive_.points[drive_.next];
+    float dx = p.x - at.x, dz = p.z - at.z;
+    // Bearing of the point off the way of travel, seen from above: positive to the right (+x of a
+    // car heading +z).
+    float side = dx * heading.z - dz * heading.x, ahead = dx * heading.x + dz * heading.z;
+    float bearing = Mathf::Atan2(side, ahead) * Mathf::Rad2Deg; // (deg)
+    // Nose steeply up or down, on a ramp's wall, the bearing means little: the wheel stays straight.
+    bool steep = std::abs(heading.y) > kSteepSine;
+    Input::SetAxis("Horizontal", steep ? 0.0f : Mathf::Clamp(way * drive_.gain * bearing, -1.0f, 1.0f));
+    // Cruise, but no faster than braking in time for the point's passing speed allows.
+    float left = std::hypot(dx, dz); // (m)
+    float pass = p.pass / 3.6f;      // (m/s)
+    float target = Mathf::Min(drive_.speed, std::sqrt(pass * pass + 2 * kBraking * left) * 3.6f); // (km/h)
+    Input::SetAxis("Vertical", way * Mathf::Clamp((target - speed) / kSpeedBand, -1.0f, 1.0f));
 }
 
 void ScriptRunner::Apply(const Step& step) {
     const json& s = step.body;
     const std::string& a = step.action;
     if (a == "axis") {
-        Input::SetAxis(s["axis"].get<std::string>(), s["value"].get<float>());
+        const std::string axis = s["axis"].get<std::string>();
+        // The pedals or the wheel taken by hand end a drive.
+        if (axis == "Vertical" || axis == "Horizontal") drive_.active = false;
+        Input::SetAxis(axis, s["value"].get<float>());
+    } else if (a == "drive") {
+        drive_ = Drive{};
+        drive_.speed = s["speed"].get<float>();
+        for (const json& pt : s["drive"]) {
+            drive_.points.push_back({pt[0].get<float>(), pt[1].get<float>(), pt.size() == 3 ? pt[2].get<float>() : drive_.speed});
+        }
+        drive_.radius = s.value("radius", drive_.radius);
+        drive_.gain = s.value("gain", drive_.gain);
+        if (s.value("stop", false)) drive_.points.back().pass = 0;
+        drive_.reverse = s.value("reverse", false);
+        drive_.active = true;
     } else if (a == "named_axis") {
         CrossInput::SetAxis(s["named_axis"].get<std::string>(), s["value"].get<float>());
     } else if (a == "button") {

@@ -22,9 +22,29 @@ private:
         size_t index = 0;
     };
     void Apply(const Step& step);
+    // Steers and paces the player's vehicle towards the drive's next point, as keys would.
+    void Steer();
+
+    // A closed-loop drive along ground points, started by a "drive" step.
+    struct Drive {
+        struct Point {
+            float x = 0, z = 0; // (m) world
+            float pass = 0;     // (km/h) speed to pass this point at; 0 stops there
+        };
+        std::vector<Point> points;
+        size_t next = 0;
+        float speed = 0;      // (km/h) cruising speed between points
+        float radius = 6;     // (m) a point within this is reached
+        float gain = 0.05f;   // steering per degree off the point's bearing
+        bool reverse = false; // backing, the tail first
+        Point from;           // where the car stood when the drive began
+        bool started = false;
+        bool active = false;
+    };
 
     std::string path_;
     std::vector<Step> steps_;
     size_t next_ = 0;
+    Drive drive_;
     std::vector<std::pair<long long, std::string>> releases_; // keys to release at a frame
 };

@@ -30,7 +30,8 @@ LevelPlay Load(int level, const char* what) {
     return {level, what, j["steps"].get<std::vector<json>>(), j["frames"].get<int>()};
 }
 
-// Steering and pedals at timed steps from each level's own "baspos", after the 3 s briefing.
+// Drives along each level's route from its own "baspos" after the 3 s briefing; timed steps only
+// where a player waits or taps.
 const std::vector<LevelPlay>& Plays() {
     static const std::vector<LevelPlay> plays = {
         Load(1, "right at the wall, left, into the green zone"),
@@ -42,7 +43,7 @@ const std::vector<LevelPlay>& Plays() {
         Load(7, "pick the person up after two corners, drop them on the pad"),
         Load(8, "seven gates round four corners against the clock"),
         Load(9, "one fare: stop, wait, drive on, stop, then go on"),
-        Load(10, "up the front wall, nose down up the back wall, up again"),
+        Load(10, "up the front ramp, reverse up the back one till the nose points down, up the front again"),
     };
     return plays;
 }
@@ -159,7 +160,8 @@ TEST_F(Pack1Test, TheTaxiLevelNeedsItsFareAndPaysIt) {
     // Stopping in the first box only picks the passenger up: no fare, no completion.
     std::vector<json> half;
     for (const json& s : taxi.script) {
-        if (s["frame"].get<int>() < 1267) half.push_back(s);
+        if (s.contains("drive") && !half.empty()) break;
+        half.push_back(s);
     }
     json h = Run(9, half, taxi.frames);
     ASSERT_TRUE(h.contains("settings"));
@@ -225,6 +227,7 @@ TEST_F(Pack1Test, TheBriefingNamesWhatEachLevelAsksFor) {
         {7, "rescue", "person"},
         {8, "route", "yellow gates"},
         {9, "taxi", "fare"},
+        {10, "loop", "back up the rear one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.level) + " " + c.item);
