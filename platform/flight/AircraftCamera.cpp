@@ -1,0 +1,40 @@
+#include "platform/flight/AircraftCamera.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Camera.h"
+
+using namespace tw;
+
+TW_COMPONENT(AircraftCamera, Behaviour)
+TW_COMPONENT(CockpitCamera, AircraftCamera)
+
+void AircraftCamera::SetCameraActive(bool active) {
+    if (active == CameraActive) return;
+    CameraActive = active;
+    if (active) {
+        OnCameraEnabled();
+    } else {
+        OnCameraDisabled();
+    }
+}
+
+void AircraftCamera::CopyLensTo(Camera& main) const {
+    const Camera* own = gameObject()->GetComponent<Camera>();
+    if (!own || own == &main) return;
+    main.fieldOfView = own->fieldOfView;
+    main.nearClipPlane = own->nearClipPlane;
+    main.farClipPlane = own->farClipPlane;
+}
+
+void AircraftCamera::DriveMainCamera(const Vector3& position, const Quaternion& rotation) const {
+    Camera* main = Camera::main();
+    if (!main || main->gameObject() == gameObject()) return;
+    main->transform()->SetPositionAndRotation(position, rotation);
+    CopyLensTo(*main);
+}
+
+void CockpitCamera::LateUpdate() {
+    if (!CameraActive) return;
+    DriveMainCamera(transform()->position(), transform()->rotation());
+}
