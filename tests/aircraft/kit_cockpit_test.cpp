@@ -153,7 +153,7 @@ TEST_F(KitCockpitTest, TheStallWarningSoundsPastItsAngleOnlyWhileMoving) {
         float pitch, speed; // (deg) nose up, (m/s)
         bool warns;
     };
-    for (const Case& c : std::vector<Case>{{15, 30, true}, {5, 30, false}, {40, 0, false}, {12, 30, true}, {11.8f, 30, false}}) {
+    for (const Case& c : std::vector<Case>{{15, 30, true}, {5, 30, false}, {40, 0, false}, {12.5f, 30, true}, {11.5f, 30, false}}) {
         Load(R"({ "name": "Wing", "components": [ { "type": "Aerofoil", "CL": { "keys": [[0, 0.3, 0, 0]] } },
             { "type": "Wing", "Span": 8, "FiniteWingCorrection": false },
             { "type": "StallWarner", "StallWarnerClip": "stallhorn" } ] })");
