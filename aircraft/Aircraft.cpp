@@ -40,7 +40,7 @@ void Aircraft::Start() {
     AircraftEngines.clear();
     for (AircraftAttachment* a : gameObject()->GetComponentsInChildren<AircraftAttachment>(true)) AircraftAttachments.emplace_back(a);
     for (AircraftCamera* c : gameObject()->GetComponentsInChildren<AircraftCamera>(true)) AircraftCameras.emplace_back(c);
-    for (Engine* e : gameObject()->GetComponentsInChildren<Engine>(true)) AircraftEngines.emplace_back(e);
+    for (aircraft::Engine* e : gameObject()->GetComponentsInChildren<aircraft::Engine>(true)) AircraftEngines.emplace_back(e);
     if (!body_) body_ = gameObject()->GetComponent<Rigidbody>();
 
     AircraftEnabled = AircraftEnabledAtStart;
@@ -136,6 +136,6 @@ float Aircraft::GetRateOfClimbFPM() const {
 float Aircraft::GetEngineRPM(int engineIndex) const {
     if (AircraftEngines.empty()) return 0;
     const int i = Mathf::Clamp(engineIndex, 0, static_cast<int>(AircraftEngines.size()) - 1);
-    const Engine* e = AircraftEngines[static_cast<size_t>(i)].get();
+    const aircraft::Engine* e = AircraftEngines[static_cast<size_t>(i)].get();
     return e ? e->GetRPM() : 0;
 }

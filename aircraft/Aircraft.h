@@ -6,7 +6,9 @@
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Rigidbody.h"
 
+namespace aircraft {
 class Engine;
+}
 
 // The root of a kit aeroplane: switches its parts and cameras on and off together, adds the
 // boost ("nitro") and the short air brake ("slowplane"), and publishes the cockpit readouts.
@@ -42,7 +44,7 @@ public:
     int CurrentCameraIndex = 0; // always 0
     std::vector<tw::Ref<tw::AircraftAttachment>> AircraftAttachments;
     std::vector<tw::Ref<tw::AircraftCamera>> AircraftCameras;
-    std::vector<tw::Ref<Engine>> AircraftEngines;
+    std::vector<tw::Ref<aircraft::Engine>> AircraftEngines;
     bool slowing = false;
     bool bnitro = false;
 

@@ -7,10 +7,14 @@
 #include "platform/math/Mathf.h"
 #include "platform/render/MeshRenderer.h"
 
-TW_COMPONENT(Engine, tw::AircraftAttachment)
+namespace {
+[[maybe_unused]] const tw::TypeInfo& registered = tw::RegisterComponent<aircraft::Engine, tw::AircraftAttachment>("Engine");
+} // namespace
 
 using tw::Mathf;
 using tw::Vector3;
+
+namespace aircraft {
 
 void Engine::Reflect(tw::FieldList<Engine>& f) {
     f.Field("AnimatedPropellerPivot", &Engine::AnimatedPropellerPivot)
@@ -133,3 +137,5 @@ void Engine::FixedUpdate() {
     // The slipstream over the tail follows the thrust.
     if (tw::PropellerWash* wash = gameObject()->GetComponent<tw::PropellerWash>()) wash->SetThrust(Thrust.magnitude());
 }
+
+} // namespace aircraft

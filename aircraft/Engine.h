@@ -12,6 +12,10 @@ class AudioClip;
 class Renderer;
 }
 
+namespace aircraft {
+
+// In a namespace of its own so that it never clashes with the platform's tw::Engine where both
+// are in sight; scene files know it as "Engine".
 // A propeller engine: off, starting on the starter motor, then running with RPM following
 // the throttle; thrust along its forward axis, a starter and a running sound.
 class Engine : public tw::AircraftAttachment {
@@ -63,7 +67,9 @@ private:
     tw::Ref<tw::AudioSource> EngineStart, EngineRun;
 };
 
+} // namespace aircraft
+
 template <>
-struct tw::EnumNames<Engine::EngineState> {
+struct tw::EnumNames<aircraft::Engine::EngineState> {
     static constexpr std::array<const char*, 3> names{"Off", "Starting", "Running"};
 };

@@ -65,7 +65,7 @@ protected:
                " } ], \"children\": [ " + children + " ] }";
     }
     static Aircraft& Root() { return *GameObject::Find("Plane")->GetComponent<Aircraft>(); }
-    static ::Engine& EngineOn(const std::string& path) { return *GameObject::Find(path)->GetComponent<::Engine>(); }
+    static aircraft::Engine& EngineOn(const std::string& path) { return *GameObject::Find(path)->GetComponent<aircraft::Engine>(); }
     // Frames of 1/60 s with the sound clocks running, as the program's loop does.
     static void Seconds(float s) {
         for (long i = std::lround(s * 60); i > 0; --i) {
@@ -177,26 +177,26 @@ TEST_F(KitAircraftTest, SlowplaneBrakesForTwoSecondsAndIgnoresCallsMeanwhile) {
 
 TEST_F(KitAircraftTest, TheEngineStartsOnTheStarterAndStopsOnAFreshPress) {
     Load(Plane(EngineObject("Engine", R"(, "EngineStartClip": "propstart", "EngineRunClip": "proprun")")));
-    ::Engine& e = EngineOn("Plane/Engine");
+    aircraft::Engine& e = EngineOn("Plane/Engine");
     ASSERT_NE(e.startSource(), nullptr);
-    EXPECT_EQ(e.CurrentEngineState, ::Engine::EngineState::Off);
+    EXPECT_EQ(e.CurrentEngineState, aircraft::Engine::EngineState::Off);
 
     // Released before the starter sound is over: back to Off.
     CrossInput::SetButtonDown("start");
     Seconds(0.2f);
-    EXPECT_EQ(e.CurrentEngineState, ::Engine::EngineState::Starting);
+    EXPECT_EQ(e.CurrentEngineState, aircraft::Engine::EngineState::Starting);
     CrossInput::SetButtonUp("start");
     Seconds(0.1f);
-    EXPECT_EQ(e.CurrentEngineState, ::Engine::EngineState::Off);
+    EXPECT_EQ(e.CurrentEngineState, aircraft::Engine::EngineState::Off);
     EXPECT_FALSE(e.startSource()->isPlaying());
 
     // Held through the 1.5 s starter sound: Running.
     CrossInput::SetButtonDown("start");
     Seconds(1.0f);
-    EXPECT_EQ(e.CurrentEngineState, ::Engine::EngineState::Starting);
+    EXPECT_EQ(e.CurrentEngineState, aircraft::Engine::EngineState::Starting);
     EXPECT_NEAR(e.DesiredRPM, 400, 1e-3f);
     Seconds(0.8f);
-    EXPECT_EQ(e.CurrentEngineState, ::Engine::EngineState::Running);
+    EXPECT_EQ(e.CurrentEngineState, aircraft::Engine::EngineState::Running);
     CrossInput::SetButtonUp("start");
     CrossInput::SetAxis(CrossInput::Axis::Vertical, 1);
     Seconds(5);
@@ -207,12 +207,12 @@ TEST_F(KitAircraftTest, TheEngineStartsOnTheStarterAndStopsOnAFreshPress) {
     // A fresh press stops it in that frame; held on, the starter turns again until released.
     CrossInput::SetButtonDown("start");
     tw::Engine::Get().RunFrames(1);
-    EXPECT_EQ(e.CurrentEngineState, ::Engine::EngineState::Off);
+    EXPECT_EQ(e.CurrentEngineState, aircraft::Engine::EngineState::Off);
     Seconds(0.2f);
-    EXPECT_EQ(e.CurrentEngineState, ::Engine::EngineState::Starting);
+    EXPECT_EQ(e.CurrentEngineState, aircraft::Engine::EngineState::Starting);
     CrossInput::SetButtonUp("start");
     Seconds(3);
-    EXPECT_EQ(e.CurrentEngineState, ::Engine::EngineState::Off);
+    EXPECT_EQ(e.CurrentEngineState, aircraft::Engine::EngineState::Off);
     EXPECT_LT(e.CurrentRPM, 2800 * 0.05f) << "winds down";
 }
 
@@ -222,7 +222,7 @@ TEST_F(KitAircraftTest, ThrustFollowsPowerBetweenIdleAndMaximumRPM) {
     };
     for (const Case& c : std::vector<Case>{{1600, 2000}, {400, 0}, {200, 0}, {2800, 4000}, {3500, 4000}}) {
         Load(Plane(EngineObject("Engine", R"(, "RPMLerpSpeed": 0)")));
-        ::Engine& e = EngineOn("Plane/Engine");
+        aircraft::Engine& e = EngineOn("Plane/Engine");
         e.CurrentRPM = c.rpm;
         tw::Engine::Get().RunFrames(2);
         EXPECT_NEAR(e.Thrust.magnitude(), c.thrust, 1e-2f) << c.rpm;
@@ -232,8 +232,8 @@ TEST_F(KitAircraftTest, ThrustFollowsPowerBetweenIdleAndMaximumRPM) {
 
 TEST_F(KitAircraftTest, ASwitchedOffEngineKeepsItsDesiredRPMAndNeitherTurnsNorPushes) {
     Load(Plane(EngineObject("Engine")));
-    ::Engine& e = EngineOn("Plane/Engine");
-    e.CurrentEngineState = ::Engine::EngineState::Running;
+    aircraft::Engine& e = EngineOn("Plane/Engine");
+    e.CurrentEngineState = aircraft::Engine::EngineState::Running;
     CrossInput::SetAxis(CrossInput::Axis::Vertical, 0.5f);
     Seconds(3);
     const float desired = e.DesiredRPM, rpm = e.CurrentRPM;

@@ -124,7 +124,7 @@ TEST_F(KitCockpitTest, NeedlesTurnAcrossTheirScaleAndStopAtItsEnds) {
 TEST_F(KitCockpitTest, TheRPMNeedleReadsTheFirstEngine) {
     Load(Needle("R", R"(, "Source": "EngineRPM", "MaxValue": 3200, "MaxAngleDegrees": 320)") +
          R"(, { "name": "E", "components": [ { "type": "Engine", "RPMLerpSpeed": 0 } ] })");
-    Obj("Plane/E").GetComponent<::Engine>()->CurrentRPM = 1600;
+    Obj("Plane/E").GetComponent<aircraft::Engine>()->CurrentRPM = 1600;
     Frames(1);
     EXPECT_NEAR(NeedleAngle("Plane/R"), 160, 0.05f);
 }

@@ -42,7 +42,7 @@ protected:
         CrossInput::axisn = {};
     }
     static Rigidbody& Body() { return *GameObject::Find("KitTrainer")->GetComponent<Rigidbody>(); }
-    static ::Engine& Motor() { return *GameObject::Find("KitTrainer/Engine")->GetComponent<::Engine>(); }
+    static aircraft::Engine& Motor() { return *GameObject::Find("KitTrainer/Engine")->GetComponent<aircraft::Engine>(); }
     static Transform& Pose() { return GameObject::Find("KitTrainer")->transform(); }
     static float Knots() { return Body().velocity().magnitude() * kKnots; }
     static float Height() { return Body().position().y; }
@@ -55,10 +55,10 @@ protected:
         AudioDevice::Update(1.0 / 60.0);
     }
     // Holds the starter until the engine runs; returns the states seen in order.
-    std::vector<::Engine::EngineState> StartEngine() {
-        std::vector<::Engine::EngineState> seen{Motor().CurrentEngineState};
+    std::vector<aircraft::Engine::EngineState> StartEngine() {
+        std::vector<aircraft::Engine::EngineState> seen{Motor().CurrentEngineState};
         CrossInput::SetButtonDown("enginestart");
-        for (int i = 0; i < 600 && Motor().CurrentEngineState != ::Engine::EngineState::Running; ++i) {
+        for (int i = 0; i < 600 && Motor().CurrentEngineState != aircraft::Engine::EngineState::Running; ++i) {
             Frame();
             if (Motor().CurrentEngineState != seen.back()) seen.push_back(Motor().CurrentEngineState);
         }
@@ -109,10 +109,10 @@ protected:
 } // namespace
 
 TEST_F(KitTrainerTest, TheEngineGoesFromOffThroughStartingToRunning) {
-    EXPECT_EQ(Motor().CurrentEngineState, ::Engine::EngineState::Off);
+    EXPECT_EQ(Motor().CurrentEngineState, aircraft::Engine::EngineState::Off);
     const auto seen = StartEngine();
-    const std::vector<::Engine::EngineState> expected{::Engine::EngineState::Off, ::Engine::EngineState::Starting,
-                                                      ::Engine::EngineState::Running};
+    const std::vector<aircraft::Engine::EngineState> expected{aircraft::Engine::EngineState::Off, aircraft::Engine::EngineState::Starting,
+                                                      aircraft::Engine::EngineState::Running};
     EXPECT_EQ(seen, expected);
     CrossInput::SetAxis(CrossInput::Axis::Vertical, 1);
     for (int i = 0; i < 300; ++i) Frame();
