@@ -184,3 +184,31 @@ TEST_F(KitTrainerTest, SlowedWithTheNoseHeldUpItStallsBetween45And55KnotsClean) 
     EXPECT_LE(stallKnots, 55);
     EXPECT_LT(WingCL(), peakCL) << "past the stall the lift has fallen";
 }
+
+TEST_F(KitTrainerTest, OnTheGroundTheNoseWheelSteersAndTheBrakesStopIt) {
+    StartEngine();
+    CrossInput::SetAxis(CrossInput::Axis::Vertical, 0.5f);
+    for (int i = 0; i < 60 * 12; ++i) Frame();
+    const float taxi = Knots();
+    EXPECT_GT(taxi, 15) << "taxies at half throttle";
+    EXPECT_LT(Height(), 1.5f) << "still on its wheels";
+
+    // Full right pedal turns it right (heading grows from 0).
+    CrossInput::SetAxis(CrossInput::Axis::Yaw, 1);
+    for (int i = 0; i < 60 * 3; ++i) Frame();
+    const float heading = Pose().eulerAngles().y;
+    EXPECT_GT(heading, 10);
+    EXPECT_LT(heading, 180);
+    EXPECT_LT(std::abs(BankRight()), 10) << "does not tip over";
+    CrossInput::SetAxis(CrossInput::Axis::Yaw, 0);
+
+    // Throttle closed: rolling on, then braking.
+    CrossInput::SetAxis(CrossInput::Axis::Vertical, 0);
+    for (int i = 0; i < 60 * 2; ++i) Frame();
+    const float rolling = Knots();
+    EXPECT_GT(rolling, 5) << "free wheels roll on";
+    CrossInput::SetButtonDown("brake");
+    for (int i = 0; i < 60 * 8; ++i) Frame();
+    EXPECT_LT(Knots(), 0.5f) << "braked to a stop from " << rolling << " kt";
+    CrossInput::SetButtonUp("brake");
+}
