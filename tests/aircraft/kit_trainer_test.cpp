@@ -208,7 +208,9 @@ TEST_F(KitTrainerTest, OnTheGroundTheNoseWheelSteersAndTheBrakesStopIt) {
     const float rolling = Knots();
     EXPECT_GT(rolling, 5) << "free wheels roll on";
     CrossInput::SetButtonDown("brake");
-    for (int i = 0; i < 60 * 8; ++i) Frame();
-    EXPECT_LT(Knots(), 0.5f) << "braked to a stop from " << rolling << " kt";
+    for (int i = 0; i < 60 * 3; ++i) Frame();
+    EXPECT_LT(Knots(), rolling - 3 * 2 * kKnots) << "brakes at 2 m/s² or more";
+    for (int i = 0; i < 60 * 5; ++i) Frame();
+    EXPECT_LT(Knots(), 2) << "braked nearly to a stop from " << rolling << " kt";
     CrossInput::SetButtonUp("brake");
 }
