@@ -214,3 +214,23 @@ TEST_F(KitTrainerTest, OnTheGroundTheNoseWheelSteersAndTheBrakesStopIt) {
     EXPECT_LT(Knots(), 2) << "braked nearly to a stop from " << rolling << " kt";
     CrossInput::SetButtonUp("brake");
 }
+
+TEST_F(KitTrainerTest, TheAirfieldsTrainerWaitsSwitchedOffOnItsWheelsUntilSwitchedOn) {
+    tw::Engine::Reset();
+    tw::Engine::Get().LoadSceneNow(std::string(TW_SOURCE_DIR) + "/assets/scenes/airfield.json");
+    ASSERT_EQ(tw::Engine::Get().loadError(), "");
+    tw::Engine::Get().RunFrames(120);
+    GameObject* trainer = GameObject::Find("KitTrainer");
+    ASSERT_NE(trainer, nullptr);
+    Aircraft& a = *trainer->GetComponent<Aircraft>();
+    EXPECT_FALSE(a.AircraftEnabled);
+    EXPECT_EQ(GameObject::Find("KitTrainer/Wing"), nullptr) << "its parts are switched off";
+    EXPECT_LT(Body().velocity().magnitude(), 0.05f) << "parked";
+    EXPECT_GT(Height(), 0.9f);
+    EXPECT_LT(Height(), 1.4f);
+    EXPECT_NE(GameObject::FindWithTag("Player"), trainer) << "the airfield's player is its own aeroplane";
+
+    a.EnableAircraft();
+    EXPECT_NE(GameObject::Find("KitTrainer/Wing"), nullptr);
+    EXPECT_EQ(StartEngine().back(), aircraft::Engine::EngineState::Running);
+}
