@@ -121,15 +121,19 @@ TEST_F(KitAircraftTest, SwitchingTheAircraftSwitchesItsPartsAndOnlyItsFirstCamer
     EXPECT_FALSE(cam2->active());
 }
 
-TEST_F(KitAircraftTest, AnAircraftWithoutCamerasOrPartsSwitchesWithoutTouchingAnything) {
-    Load(Plane(""));
-    Aircraft& a = Root();
-    EXPECT_TRUE(a.AircraftCameras.empty());
-    a.EnableControl(true);
-    a.EnableControl(false);
-    a.EnableAircraft();
-    EXPECT_EQ(a.CurrentCameraIndex, 0);
-    EXPECT_TRUE(GameObject::Find("Plane")->activeInHierarchy()) << "the root never switches itself off";
+TEST_F(KitAircraftTest, SwitchingOffNeverSwitchesOffTheAircraftItself) {
+    // No parts and no cameras; then a part on the root object itself.
+    for (const std::string& rootPart : {std::string(""), std::string(R"(}, { "type": "GroundEffect")")}) {
+        Load(Plane("", rootPart));
+        Aircraft& a = Root();
+        EXPECT_TRUE(a.AircraftCameras.empty());
+        a.EnableControl(true);
+        a.EnableControl(false);
+        EXPECT_EQ(a.CurrentCameraIndex, 0);
+        EXPECT_TRUE(GameObject::Find("Plane") && GameObject::Find("Plane")->activeInHierarchy()) << rootPart;
+        a.EnableAircraft();
+        EXPECT_TRUE(a.AircraftEnabled);
+    }
 }
 
 TEST_F(KitAircraftTest, TheBoostPushesNineMetresPerSecondSquaredWhateverTheMass) {

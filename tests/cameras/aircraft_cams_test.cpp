@@ -196,3 +196,14 @@ TEST_F(AircraftCamsTest, OnlyTheActiveCameraOfAnAircraftDrivesTheMainCamera) {
     Seconds(0.5f);
     ExpectNear(Main().position(), {1, 2, 3}, 0, "a switched-off aircraft's camera leaves the main camera");
 }
+
+TEST_F(AircraftCamsTest, ACockpitCamPutsTheMainCameraOnThePilotsEye) {
+    Load(Plane("CockpitCamera"));
+    PlaneT().SetPositionAndRotation({5, 60, 7}, Quaternion::Euler(-10, 30, 5));
+    Engine::Get().RunFrames(1);
+    const Transform& eye = GameObject::Find("Plane/Cam")->transform();
+    ExpectNear(Main().position(), eye.position(), 1e-3f);
+    EXPECT_NEAR(Quaternion::Angle(Main().rotation(), eye.rotation()), 0, 0.05f);
+    EXPECT_FLOAT_EQ(MainLens().fieldOfView, 35);
+    EXPECT_FLOAT_EQ(MainLens().nearClipPlane, 0.5f);
+}
