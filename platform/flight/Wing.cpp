@@ -141,19 +141,25 @@ void Wing::ComputeSection(size_t index, const Vector3& airflow, float clMultipli
     const Vector3 along = flow / speed;
     st.airspeed = speed;
     st.angleOfAttack = Mathf::Atan2(Vector3::Dot(flow, normal), -Vector3::Dot(flow, chordDir)) * Mathf::Rad2Deg;
-    const float alpha = st.angleOfAttack + DeflectionOf(index);
+    const float alpha = st.angleOfAttack;
+    // A deflected surface adds the lift its effective change of angle would give in the linear
+    // range, whatever the angle: a flapped section lifts more before it stalls, as it does.
+    const float deflection = DeflectionOf(index); // (deg)
+    const float slope = (foil->LiftCoefficient(2) - foil->LiftCoefficient(-2)) / 4; // (per deg) near zero
+    const float extraLift = slope * deflection;
 
     // Lifting line with a uniform load: the downwash angle is CL / (π·e·AR).
     const float ar = EffectiveAspectRatio();
     const bool finite = FiniteWingCorrection && ar > 0;
     const float k = finite ? Mathf::Rad2Deg / (Mathf::PI * SpanEfficiency * ar) : 0; // (deg per unit CL)
     float induced = 0; // (deg)
-    float cl = foil->LiftCoefficient(alpha) * clMultiplier;
+    float cl = (foil->LiftCoefficient(alpha) + extraLift) * clMultiplier;
     for (int i = 0; finite && i < kDownwashIterations; ++i) {
         induced = 0.5f * induced + 0.5f * k * cl;
-        cl = foil->LiftCoefficient(alpha - induced) * clMultiplier;
+        cl = (foil->LiftCoefficient(alpha - induced) + extraLift) * clMultiplier;
     }
-    const float cd = foil->DragCoefficient(alpha - induced) * cdMultiplier;
+    // The surface's drag is the section's at the angle it turns the flow to.
+    const float cd = foil->DragCoefficient(alpha - induced + deflection) * cdMultiplier;
     const float cm = foil->MomentCoefficient(alpha - induced);
 
     const float q = 0.5f * AirDensity * speed * speed * st.area; // (N per unit coefficient)

@@ -81,6 +81,13 @@ protected:
         return q > 0 ? Vector3::Dot(w.TotalLift(), Vector3::up()) / q : 0;
     }
 
+    // Engine idle, the height held by raising the nose from 80 kt: the airspeed at which the main
+    // wing's lift coefficient peaked, once it has fallen 5 % below that peak (the stall), else 0.
+    struct Stall {
+        float knots = 0, cl = 0;
+    };
+    Stall SlowToTheStall(float flaps);
+
     // A simple autopilot on the enumerated axes: the elevator chases a pitch attitude, the
     // ailerons keep the wings level.
     struct Pilot {
@@ -105,6 +112,24 @@ protected:
         }
     };
 };
+
+KitTrainerTest::Stall KitTrainerTest::SlowToTheStall(float flaps) {
+    StartEngine();
+    CrossInput::SetAxis(CrossInput::Axis::Vertical, 0);
+    CrossInput::SetAxis("Flaps", flaps);
+    Airborne(800, 80);
+    Pilot p;
+    Stall peak;
+    for (int i = 0; i < 60 * 90; ++i) {
+        p.HoldHeight(800, 1.0f / 60);
+        Frame();
+        if (Knots() > 65) continue; // past the transient of setting up, well above any stall
+        const float cl = WingCL();
+        if (cl > peak.cl) peak = {Knots(), cl};
+        if (peak.cl > 0.5f && cl < peak.cl * 0.95f) return peak;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -166,23 +191,10 @@ TEST_F(KitTrainerTest, LevelAtFullThrottleItSettlesBetween110And130Knots) {
 }
 
 TEST_F(KitTrainerTest, SlowedWithTheNoseHeldUpItStallsBetween45And55KnotsClean) {
-    StartEngine();
-    CrossInput::SetAxis(CrossInput::Axis::Vertical, 0);
-    Airborne(800, 80);
-    Pilot p;
-    float peakCL = 0, stallKnots = 0;
-    for (int i = 0; i < 60 * 60; ++i) {
-        p.HoldHeight(800, 1.0f / 60);
-        Frame();
-        if (WingCL() > peakCL) {
-            peakCL = WingCL();
-            stallKnots = Knots();
-        }
-    }
-    std::printf("clean stall at %.1f kt, wing CL %.2f\n", stallKnots, peakCL);
-    EXPECT_GE(stallKnots, 45);
-    EXPECT_LE(stallKnots, 55);
-    EXPECT_LT(WingCL(), peakCL) << "past the stall the lift has fallen";
+    const Stall clean = SlowToTheStall(0);
+    std::printf("clean stall at %.1f kt, wing CL %.2f\n", clean.knots, clean.cl);
+    EXPECT_GE(clean.knots, 45);
+    EXPECT_LE(clean.knots, 55);
 }
 
 TEST_F(KitTrainerTest, OnTheGroundTheNoseWheelSteersAndTheBrakesStopIt) {
@@ -233,4 +245,14 @@ TEST_F(KitTrainerTest, TheAirfieldsTrainerWaitsSwitchedOffOnItsWheelsUntilSwitch
     a.EnableAircraft();
     EXPECT_NE(GameObject::Find("KitTrainer/Wing"), nullptr);
     EXPECT_EQ(StartEngine().back(), aircraft::Engine::EngineState::Running);
+}
+
+TEST_F(KitTrainerTest, WithFullFlapsItStallsSlowerThanClean) {
+    const Stall clean = SlowToTheStall(0);
+    SetUp();
+    const Stall flapped = SlowToTheStall(1);
+    std::printf("stall clean %.1f kt, full flaps %.1f kt (wing CL %.2f)\n", clean.knots, flapped.knots, flapped.cl);
+    EXPECT_GT(flapped.cl, clean.cl + 0.2f);
+    EXPECT_LT(flapped.knots, clean.knots - 3);
+    EXPECT_GT(flapped.knots, 35);
 }
