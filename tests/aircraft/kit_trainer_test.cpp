@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "aircraft/Aircraft.h"
+#include "aircraft/CockpitInstruments.h"
 #include "aircraft/Engine.h"
 #include "input/CrossInput.h"
 #include "platform/audio/AudioDevice.h"
@@ -85,6 +86,7 @@ protected:
     // wing's lift coefficient peaked, once it has fallen 5 % below that peak (the stall), else 0.
     struct Stall {
         float knots = 0, cl = 0;
+        float warnedAt = 0; // (kt) where the stall warning first sounded, 0 if never
     };
     Stall SlowToTheStall(float flaps);
 
@@ -120,13 +122,19 @@ KitTrainerTest::Stall KitTrainerTest::SlowToTheStall(float flaps) {
     Airborne(800, 80);
     Pilot p;
     Stall peak;
+    const StallWarner& warner = *GameObject::Find("KitTrainer/Wing")->GetComponent<StallWarner>();
+    float warnedAt = 0;
     for (int i = 0; i < 60 * 90; ++i) {
         p.HoldHeight(800, 1.0f / 60);
         Frame();
+        if (warnedAt == 0 && warner.warning()) warnedAt = Knots();
         if (Knots() > 65) continue; // past the transient of setting up, well above any stall
         const float cl = WingCL();
         if (cl > peak.cl) peak = {Knots(), cl};
-        if (peak.cl > 0.5f && cl < peak.cl * 0.95f) return peak;
+        if (peak.cl > 0.5f && cl < peak.cl * 0.95f) {
+            peak.warnedAt = warnedAt;
+            return peak;
+        }
     }
     return {};
 }
@@ -195,6 +203,7 @@ TEST_F(KitTrainerTest, SlowedWithTheNoseHeldUpItStallsBetween45And55KnotsClean) 
     std::printf("clean stall at %.1f kt, wing CL %.2f\n", clean.knots, clean.cl);
     EXPECT_GE(clean.knots, 45);
     EXPECT_LE(clean.knots, 55);
+    EXPECT_GT(clean.warnedAt, clean.knots + 2) << "the stall warning sounds a few knots before";
 }
 
 TEST_F(KitTrainerTest, OnTheGroundTheNoseWheelSteersAndTheBrakesStopIt) {
