@@ -15,6 +15,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/flight/AircraftCamera.h"
+#include "platform/flight/InputController.h"
 #include "platform/flight/Wing.h"
 #include "platform/math/Mathf.h"
 #include "tests/support/TestFolder.h"
@@ -328,4 +329,32 @@ TEST_F(KitAircraftTest, TheWingsFeelAsMuchOfTheRollRateAsTheAircraftSays) {
             EXPECT_NEAR(rollingMoment, 0, 1);
         }
     }
+}
+
+TEST_F(KitAircraftTest, KitInputControllersReadTheGamesVirtualInputAndNothingWhenUnconfigured) {
+    Load("");
+    CrossInput::SetAxis(CrossInput::Axis::Pitch, 0.4f);
+    CrossInput::SetAxis("Flaps", 0.75f);
+    struct Case {
+        InputController controller;
+        float axis;
+    };
+    const std::vector<Case> cases = {
+        {{"", "", false}, 0},        {{"Pitch", "", false}, 0.4f}, {{"Pitch", "", true}, -0.4f},
+        {{"Flaps", "", false}, 0.75f}, {{"Nothing", "", false}, 0},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(c.controller.GetAxisInput(), c.axis) << "\"" << c.controller.Axis << "\"";
+
+    const InputController none, brake{"", "brake", false};
+    EXPECT_FALSE(none.GetButton());
+    EXPECT_FALSE(none.GetButtonPressed());
+    CrossInput::SetButtonDown("brake");
+    EXPECT_TRUE(brake.GetButton());
+    tw::Engine::Get().RunFrames(1);
+    EXPECT_TRUE(brake.GetButtonPressed()) << "in the first frame that sees it down";
+    tw::Engine::Get().RunFrames(1);
+    EXPECT_TRUE(brake.GetButton());
+    EXPECT_FALSE(brake.GetButtonPressed()) << "only in that frame";
+    CrossInput::SetButtonUp("brake");
+    EXPECT_FALSE(brake.GetButton());
 }
