@@ -34,9 +34,20 @@ void Wing::BuildPlanform() {
 }
 
 void Wing::Awake() {
+    const std::string where = "Wing on " + gameObject()->path() + ": field ";
+    if (Sections.empty() && Span > 0 && (SectionCount < 1 || !(RootChord > 0) || !(TipChord >= 0))) {
+        Log::Warning(where + "\"SectionCount\", \"RootChord\" or \"TipChord\" makes no panels (count " +
+                     std::to_string(SectionCount) + ", chords " + std::to_string(RootChord) + " and " +
+                     std::to_string(TipChord) + "); the wing has no sections");
+        SectionCount = 0;
+    }
     BuildPlanform();
     if (!Aerofoil) Aerofoil = gameObject()->GetComponent<WingAerofoil>();
-    if (!Aerofoil) Log::Warning("Wing on " + gameObject()->path() + ": field \"Aerofoil\" is not set and the object has none; the wing makes no force");
+    if (!Aerofoil) Log::Warning(where + "\"Aerofoil\" is not set and the object has none; the wing makes no force");
+    if (!(SpanEfficiency > 0 && SpanEfficiency <= 1)) {
+        Log::Warning(where + "\"SpanEfficiency\" is " + std::to_string(SpanEfficiency) + ", expected above 0 and at most 1; using 0.85");
+        SpanEfficiency = 0.85f;
+    }
     state_.assign(Sections.size(), SectionState{});
     for (size_t i = 0; i < Sections.size(); ++i) {
         const WingSection& s = Sections[i];
@@ -44,7 +55,6 @@ void Wing::Awake() {
         state_[i].chord = ((s.PointA - s.PointD).magnitude() + (s.PointB - s.PointC).magnitude()) / 2;
         state_[i].area = span * state_[i].chord;
     }
-    SpanEfficiency = Mathf::Clamp(SpanEfficiency, 0.05f, 1.0f);
 }
 
 void Wing::Start() {

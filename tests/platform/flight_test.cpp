@@ -14,6 +14,7 @@
 #include "platform/flight/PropellerWash.h"
 #include "platform/flight/Wing.h"
 #include "platform/input/Input.h"
+#include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/support/TestFolder.h"
@@ -220,4 +221,25 @@ TEST_F(FlightKitTest, TheCentreOfGravityMarkerMovesTheBodysCentreOfMass) {
     EXPECT_NEAR(c.y, -0.2f, 1e-5f);
     EXPECT_NEAR(c.z, 0.4f, 1e-5f);
     EXPECT_NEAR(Body().worldCenterOfMass().z, 0.4f, 1e-4f);
+}
+
+TEST_F(FlightKitTest, ABadWingSaysWhichObjectAndFieldAndMakesNoNaN) {
+    struct Case {
+        const char* fields;
+        const char* field; // named in the warning
+    };
+    for (const Case& c : std::vector<Case>{{R"(, "Span": 8, "SectionCount": 0)", "SectionCount"},
+                                           {R"(, "Span": 8, "RootChord": -1)", "RootChord"},
+                                           {R"(, "Span": 8, "SpanEfficiency": 0)", "SpanEfficiency"},
+                                           {R"(, "Span": 8, "SpanEfficiency": 3)", "SpanEfficiency"}}) {
+        Log::StartCapture();
+        Load(kStallingFoil, c.fields, 5);
+        Body().setVelocity({0, 0, 40});
+        Engine::Get().RunFrames(3);
+        const std::string log = Log::StopCapture();
+        EXPECT_NE(log.find("Plane/Wing"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.field), std::string::npos) << log;
+        for (const Wing::SectionState& s : TheWing().sectionStates()) EXPECT_TRUE(Finite(s.lift) && Finite(s.drag));
+        EXPECT_TRUE(Finite(Body().velocity()));
+    }
 }
