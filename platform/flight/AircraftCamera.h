@@ -31,4 +31,25 @@ public:
     void LateUpdate() override;
 };
 
+// Follows behind and above the aircraft's root, easing after it, and looks at it.
+class ChaseCamera : public AircraftCamera {
+public:
+    static void Reflect(FieldList<ChaseCamera>& f) {
+        f.Field("Distance", &ChaseCamera::Distance).Field("Height", &ChaseCamera::Height).Field("Damping", &ChaseCamera::Damping);
+    }
+
+    float Distance = 12; // (m) behind the aircraft
+    float Height = 3;    // (m) above it, world up
+    float Damping = 4;   // (1/s) how fast the eye closes on its place; 0 snaps
+
+    void LateUpdate() override;
+
+protected:
+    void OnCameraEnabled() override { placed_ = false; }
+
+private:
+    Vector3 eye_;        // (m) world
+    bool placed_ = false; // the eye starts at its place when switched on
+};
+
 } // namespace tw

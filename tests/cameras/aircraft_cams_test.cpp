@@ -207,3 +207,16 @@ TEST_F(AircraftCamsTest, ACockpitCamPutsTheMainCameraOnThePilotsEye) {
     EXPECT_FLOAT_EQ(MainLens().fieldOfView, 35);
     EXPECT_FLOAT_EQ(MainLens().nearClipPlane, 0.5f);
 }
+
+TEST_F(AircraftCamsTest, AChaseCamStartsBehindTheAircraftAndEasesAfterIt) {
+    Load(Plane("ChaseCamera", R"(, "Distance": 12, "Height": 3, "Damping": 4)"));
+    Engine::Get().RunFrames(1);
+    ExpectNear(Main().position(), {0, 53, -12}, 1e-3f, "in place when switched on");
+    PlaneT().setPosition({0, 50, 100});
+    Engine::Get().RunFrames(1);
+    EXPECT_LT(Main().position().z, 100 - 12 - 1) << "eases, does not jump";
+    EXPECT_GT(Main().position().z, -12);
+    Seconds(3);
+    ExpectNear(Main().position(), {0, 53, 88}, 0.05f, "caught up");
+    EXPECT_NEAR(Vector3::Dot(Main().forward(), (PlaneT().position() - Main().position()).normalized()), 1, 1e-4f);
+}
