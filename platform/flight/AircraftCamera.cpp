@@ -5,7 +5,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
-#include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
 
 using namespace tw;
