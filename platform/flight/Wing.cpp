@@ -169,14 +169,15 @@ void Wing::ComputeSection(size_t index, const Vector3& airflow, float clMultipli
         cl = (foil->LiftCoefficient(alpha - induced) + extraLift) * clMultiplier;
     }
     // The surface's drag is the section's at the angle it turns the flow to.
-    const float cd = foil->DragCoefficient(alpha - induced + deflection) * cdMultiplier;
+    const float cd = foil->DragCoefficient(alpha - induced + deflection);
     const float cm = foil->MomentCoefficient(alpha - induced);
 
     const float q = 0.5f * AirDensity * speed * speed * st.area; // (N per unit coefficient)
     const Vector3 liftDir = (normal - along * Vector3::Dot(normal, along)).normalized();
     st.lift = liftDir * (q * cl);
-    // The tilted lift of a finite wing shows as induced drag along the flow.
-    st.drag = along * (q * (cd + cl * induced * Mathf::Deg2Rad));
+    // The tilted lift of a finite wing shows as induced drag along the flow; the ground scales
+    // the whole of the section's drag coefficient.
+    st.drag = along * (q * (cd + cl * induced * Mathf::Deg2Rad) * cdMultiplier);
     const Vector3 pitchAxis = Vector3::Cross(normal, chordDir); // nose-down positive
     st.moment = pitchAxis * (-q * st.chord * cm);
     if (!std::isfinite(st.lift.x + st.lift.y + st.lift.z + st.drag.x + st.drag.y + st.drag.z + st.moment.x +
@@ -192,7 +193,7 @@ void Wing::FixedUpdate() {
     for (size_t i = 0; i < Sections.size(); ++i) {
         const WingSection& s = Sections[i];
         float clm = 1, cdm = 1;
-        if (WingGroundEffect* g = groundEffect_.get(); g && g->isActiveAndEnabled()) {
+        if (WingGroundEffect* g = groundEffect_.get(); UseGroundEffect && g && g->isActiveAndEnabled()) {
             g->GetGroundEffectCoefficients(t.TransformPoint(s.PointA), t.TransformPoint(s.PointB),
                                            t.TransformPoint(s.PointC), t.TransformPoint(s.PointD), clm, cdm);
         }

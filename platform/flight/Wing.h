@@ -37,7 +37,8 @@ public:
             .Field("Aerofoil", &Wing::Aerofoil)
             .Field("FiniteWingCorrection", &Wing::FiniteWingCorrection)
             .Field("SpanEfficiency", &Wing::SpanEfficiency)
-            .Field("AspectRatio", &Wing::AspectRatio);
+            .Field("AspectRatio", &Wing::AspectRatio)
+            .Field("UseGroundEffect", &Wing::UseGroundEffect);
     }
 
     // Tunables.
@@ -50,6 +51,7 @@ public:
     bool FiniteWingCorrection = true;  // tilt the airflow by the downwash of a wing of this aspect ratio
     float SpanEfficiency = 0.85f;      // Oswald factor e, 0..1
     float AspectRatio = 0;             // span² / area; 0 takes it from the sections
+    bool UseGroundEffect = true;       // ask the aircraft's ground effect (lifting wings, not fins or bodies)
 
     // Run-time state of one section, after the last fixed step.
     struct SectionState {

@@ -358,3 +358,35 @@ TEST_F(KitAircraftTest, KitInputControllersReadTheGamesVirtualInputAndNothingWhe
     CrossInput::SetButtonUp("brake");
     EXPECT_FALSE(brake.GetButton());
 }
+
+TEST_F(KitAircraftTest, NearTheGroundAWingLiftsMoreUnlessItIgnoresTheGroundEffect) {
+    // A 1 m chord wing 0.5 m over flat ground: half a chord, a twentieth of the span.
+    const std::string ground = R"({ "name": "Ground", "position": [0, -0.5, 0], "components": [ { "type": "BoxCollider", "size": [400, 1, 400] } ] })";
+    const std::string ge = R"({ "name": "GE", "components": [ { "type": "GroundEffect", "Wingspan": 10,
+        "CLHeightVsChord": { "keys": [[0, 1.5, -0.5, -0.5], [1, 1, -0.5, -0.5]] },
+        "CDHeightVsSpan": { "keys": [[0, 0.5, 0.5, 0.5], [1, 1, 0.5, 0.5]] } } ] })";
+    struct Case {
+        float height;   // (m) of the wing
+        bool use;       // UseGroundEffect
+        float cl, cd;   // expected multipliers
+    };
+    float free = 0, freeDrag = 0;
+    for (const Case& c : std::vector<Case>{{100, true, 1, 1}, {0.5f, true, 1.25f, 0.525f}, {0.5f, false, 1, 1}}) {
+        Load(ground + ", " + R"({ "name": "Plane", "layer": 8, "position": [0, )" + std::to_string(c.height) + R"(, 0], "components": [
+            { "type": "Rigidbody", "mass": 100000, "useGravity": false }, { "type": "Aircraft" } ],
+            "children": [ )" + ge + R"(, { "name": "Wing", "components": [ )" + kFoil + R"(,
+                { "type": "Wing", "Span": 10, "SectionCount": 4, "FiniteWingCorrection": false, "UseGroundEffect": )" +
+             (c.use ? "true" : "false") + " } ] } ] }");
+        auto* body = GameObject::Find("Plane")->GetComponent<Rigidbody>();
+        body->setVelocity({0, 0, 40});
+        tw::Engine::Get().RunFrames(2);
+        const Wing& w = *GameObject::Find("Plane/Wing")->GetComponent<Wing>();
+        if (c.height > 50) {
+            free = w.TotalLift().y;
+            freeDrag = -w.TotalDrag().z;
+            continue;
+        }
+        EXPECT_NEAR(w.TotalLift().y / free, c.cl, 0.01f) << c.height << (c.use ? "" : " ignoring the ground");
+        EXPECT_NEAR(-w.TotalDrag().z / freeDrag, c.cd, 0.01f);
+    }
+}
