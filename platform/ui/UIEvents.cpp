@@ -202,6 +202,13 @@ GameObject* UIEvents::Raycast(const Vector2& screenPos) {
 
 bool UIEvents::IsFingerDown(int finger) { return fingers.count(finger) > 0; }
 
+bool UIEvents::FingerPosition(int finger, Vector2& screenPos) {
+    auto it = fingers.find(finger);
+    if (it == fingers.end()) return false;
+    screenPos = it->second.lastPosition;
+    return true;
+}
+
 GameObject* UIEvents::PressTarget(int finger) {
     auto it = fingers.find(finger);
     return it == fingers.end() ? nullptr : it->second.press.get();

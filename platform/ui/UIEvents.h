@@ -38,6 +38,8 @@ public:
     // Whether a finger is down, and the object its press went to.
     static bool IsFingerDown(int finger);
     static GameObject* PressTarget(int finger);
+    // Where a finger that is down was last seen (px); false while it is up.
+    static bool FingerPosition(int finger, Vector2& screenPos);
 
     static float dragThreshold; // (px) movement before a drag begins
     // The finger Click uses.

@@ -1,0 +1,3 @@
+#include "aircraft/Aerofoil.h"
+
+TW_COMPONENT(Aerofoil, tw::WingAerofoil)

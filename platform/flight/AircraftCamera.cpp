@@ -1,0 +1,59 @@
+#include "platform/flight/AircraftCamera.h"
+
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Camera.h"
+
+using namespace tw;
+
+TW_COMPONENT(AircraftCamera, Behaviour)
+TW_COMPONENT(CockpitCamera, AircraftCamera)
+TW_COMPONENT(ChaseCamera, AircraftCamera)
+
+void AircraftCamera::SetCameraActive(bool active) {
+    if (active == CameraActive) return;
+    CameraActive = active;
+    if (active) {
+        OnCameraEnabled();
+    } else {
+        OnCameraDisabled();
+    }
+}
+
+void AircraftCamera::CopyLensTo(Camera& main) const {
+    const Camera* own = gameObject()->GetComponent<Camera>();
+    if (!own || own == &main) return;
+    main.fieldOfView = own->fieldOfView;
+    main.nearClipPlane = own->nearClipPlane;
+    main.farClipPlane = own->farClipPlane;
+}
+
+void AircraftCamera::DriveMainCamera(const Vector3& position, const Quaternion& rotation) const {
+    Camera* main = Camera::main();
+    if (!main || main->gameObject() == gameObject()) return;
+    main->transform()->SetPositionAndRotation(position, rotation);
+    CopyLensTo(*main);
+}
+
+void CockpitCamera::LateUpdate() {
+    if (!CameraActive) return;
+    DriveMainCamera(transform()->position(), transform()->rotation());
+}
+
+void ChaseCamera::LateUpdate() {
+    if (!CameraActive) return;
+    const Transform& plane = *transform()->root();
+    const Vector3 target = plane.position();
+    const Vector3 place = target - plane.forward() * Distance + Vector3::up() * Height;
+    if (!placed_ || Damping <= 0) {
+        eye_ = place;
+        placed_ = true;
+    } else {
+        // Frame-rate independent easing towards the place.
+        eye_ = Vector3::LerpUnclamped(eye_, place, 1 - std::exp(-Damping * Time::deltaTime()));
+    }
+    DriveMainCamera(eye_, Quaternion::LookRotation(target - eye_));
+}
