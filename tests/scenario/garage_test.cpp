@@ -360,3 +360,44 @@ TEST_F(GarageTest, NavigationAndPaintLinesGoToTheDebugLogNotStderr) {
         EXPECT_EQ(r.err.find(line), std::string::npos) << line << r.err;
     }
 }
+
+TEST_F(GarageTest, ANewPlayerWinsTheFirstTwoLevelsBuysTheColourAndFindsTheCarPaintedInTheThird) {
+    const json red = {0.85, 0.12, 0.1, 1};
+    const std::string paint = "Canvas/PaintMenu/BodyPaint/Red";
+    json broke = Play("--headless", {Click(10, "Canvas/ControlHelp/Done"), Click(20, "Canvas/Main/Paint"), Click(50, paint)}, 80);
+    EXPECT_EQ(Screens(broke), (std::vector<std::string>{"insufficent", "paint"})) << "no money yet";
+
+    // Each level from the garage's menus, driven by its play-through shifted past the loading
+    // screen (the level's briefing holds the car for its first 3 s whenever it loaded).
+    constexpr int kLoaded = 200;
+    auto fromGarage = [&](int level) {
+        std::ifstream in(std::string(TW_SOURCE_DIR) + "/tests/scenario/pack1/level" + std::to_string(level) + ".json");
+        json play = json::parse(in);
+        std::vector<json> script = {Click(20, "Canvas/Main/Play"), Click(40, "Canvas/LevelsMenu/Packs/Pack1"),
+                                    Click(60, "Canvas/LevelList/Scroll/Levels/Level" + std::to_string(level))};
+        for (json step : play["steps"]) {
+            step["frame"] = step["frame"].get<int>() + kLoaded;
+            script.push_back(step);
+        }
+        return Play("--headless", script, play["frames"].get<int>() + kLoaded);
+    };
+    for (int level : {1, 2}) {
+        json won = fromGarage(level);
+        EXPECT_EQ(won["scene"]["name"], "pack1");
+        std::vector<std::string> screens = Screens(won);
+        EXPECT_NE(std::find(screens.begin(), screens.end(), "levelcomplete"), screens.end()) << "level " << level;
+        EXPECT_EQ(won["settings"].value("money", -1), level) << "one unit for each level won";
+    }
+
+    json bought = Play("--headless", {Click(20, "Canvas/Main/Paint"), Click(50, paint)}, 80);
+    EXPECT_EQ(bought["settings"].value("money", -1), 0) << "the winnings paid for the colour";
+    EXPECT_EQ(PaintOf(bought, "BaseCar/Body"), red);
+
+    // A restart: the car is still red on the lift and in the third level, now open.
+    EXPECT_EQ(PaintOf(Play("--headless", {}, 5), "BaseCar/Body"), red);
+    json third = Play("--headless", {Click(20, "Canvas/Main/Play"), Click(40, "Canvas/LevelsMenu/Packs/Pack1"),
+                                     Click(60, "Canvas/LevelList/Scroll/Levels/Level3")},
+                      kLoaded + 60);
+    EXPECT_EQ(third["scene"]["name"], "pack1");
+    EXPECT_EQ(PaintOf(third, "BaseCar/Body"), red);
+}
