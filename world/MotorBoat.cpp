@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/GameManager.h"
 #include "input/CrossInput.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/math/Quaternion.h"
@@ -27,7 +28,7 @@ void bot::FixedUpdate() {
     if (!rigid) return;
     tw::Transform& t = *transform();
     sp = Vector3::Dot(rigid->velocity(), t.forward());
-    if (motor) {
+    if (motor && Driven()) {
         Vector3 thrust = motor->forward() * CrossInput::vertical() -
                          motor->right() * (CrossInput::horizontal() * TurnShare);
         rigid->AddForceAtPosition(thrust * acceleration, motor->position(), tw::ForceMode::Acceleration);
@@ -37,6 +38,12 @@ void bot::FixedUpdate() {
     float turn = w.magnitude() * 57.29578f * stability / speed; // (deg)
     Vector3 predictedUp = tw::Quaternion::AngleAxis(turn, w) * t.up();
     rigid->AddTorque(Vector3::Cross(predictedUp, Vector3::up()) * (speed * speed));
+}
+
+bool bot::Driven() const {
+    // A moored boat or one on show must not answer the player's controls.
+    tw::GameObject* player = GameManager::GetPlayer();
+    return !player || player == gameObject() || transform()->IsChildOf(&player->transform());
 }
 
 float bot::EnginePitch(float s) {

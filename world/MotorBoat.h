@@ -29,6 +29,9 @@ public:
     // Engine pitch for a forward speed (m/s): a rising saw per gear of 20 m/s.
     static float EnginePitch(float sp);
 
+    // It answers the controls while it is the player vehicle, or while no player is set.
+    bool Driven() const;
+
     void Start() override;
     void FixedUpdate() override;
     void Update() override;
