@@ -17,7 +17,7 @@ TEST(RangeScreenshotTest, FireballAndMissileInFlight) {
     fs::path png = dir / "range.png";
     std::string script = dir.Write("script.json", R"([ { "frame": 20, "call": "firefuze" }, { "frame": 22, "call": "firefuze" } ])");
     std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
-                      "' --scene 3 --screenshot '" + png.string() + "' --frames 26 --script '" + script + "' --data-dir '" +
+                      "' --scene range --screenshot '" + png.string() + "' --frames 26 --script '" + script + "' --data-dir '" +
                       (dir / "data").string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     int w = 0, h = 0, n = 0;

@@ -11,7 +11,7 @@ using nlohmann::json;
 namespace {
 class RangeTest : public ScenarioTest {
 protected:
-    static constexpr const char* Range = "--headless --scene 3";
+    static constexpr const char* Range = "--headless --scene range";
     static int Count(const json& dump, const std::string& prefix) {
         int n = 0;
         for (const json& o : dump["objects"]) {
