@@ -6,7 +6,10 @@
 #include "input/CrossInput.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/math/Quaternion.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/Rigidbody.h"
+#include "vehicles/Buoyancy.h"
+#include "vehicles/WaterLevel.h"
 
 using tw::Vector3;
 
@@ -54,4 +57,13 @@ float bot::EnginePitch(float s) {
 
 void bot::Update() {
     if (engine) engine->setPitch(EnginePitch(sp));
+}
+
+void bot::OnSceneLoaded(const tw::Scene&) {
+    // A boat shown where there is no water keeps its floats switched off (they would give up
+    // for good there); carried into a scene with water, it floats.
+    if (!tw::Engine::Get().FindObjectOfType<WaterLevel>()) return;
+    for (Buoyancy* b : gameObject()->GetComponentsInChildren<Buoyancy>()) {
+        if (!b->enabled()) b->setEnabled(true);
+    }
 }

@@ -35,4 +35,5 @@ public:
     void Start() override;
     void FixedUpdate() override;
     void Update() override;
+    void OnSceneLoaded(const tw::Scene& scene) override;
 };
