@@ -76,3 +76,21 @@ TEST_F(WorldSceneTest, CityEdgeMovesThePlayerBackOneMapWidthWithTheCamera) {
     float gap = std::hypot(Axis(*camera, 0) - Axis(*player, 0), Axis(*camera, 2) - Axis(*player, 2));
     EXPECT_LT(gap, 15) << "(m) the camera came along";
 }
+
+TEST_F(WorldSceneTest, CityBombersKeepToTheirRouteAndBringBuildingsDown) {
+    json start = Play("--headless --scene '" + Scenes + "city.json'", {}, 2);
+    json dump = Play("--headless --scene '" + Scenes + "city.json'", {}, 40 * 60);
+    auto buildings = [](const json& d) {
+        int n = 0;
+        for (const json& o : d["objects"]) n += o["path"].get<std::string>().rfind("CityTile/Building", 0) == 0;
+        return n;
+    };
+    for (const char* name : {"Bomber1", "Bomber2"}) {
+        const json* p = Object(dump, name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_LT(std::hypot(Axis(*p, 0), Axis(*p, 2)), 450) << name << " strayed from the route";
+        EXPECT_GT(Axis(*p, 1), 50) << name;
+        EXPECT_LT(Axis(*p, 1), 220) << name;
+    }
+    EXPECT_LT(buildings(dump), buildings(start)) << "no bomb brought a building down";
+}
