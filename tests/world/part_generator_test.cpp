@@ -180,3 +180,38 @@ TEST_F(PartGeneratorTest, TwoKilometresNeverLeaveMoreThanNineTilesAndAlwaysATile
     EXPECT_EQ(g->odx, 0);
     EXPECT_EQ(g->ody, 20);
 }
+
+TEST_F(PartGeneratorTest, TheWindowRoundsToTheNearestCellWithHalvesToTheEvenOne) {
+    struct Case {
+        float x;  // (m) of the target, after the first window
+        int odx;
+    };
+    for (Case c : std::vector<Case>{{49, 0}, {50, 0}, {51, 1}, {150, 2}, {250, 2}, {-50, 0}, {-51, -1}, {-150, -2}}) {
+        SetUp();
+        PartGenerator* g = Generator({0, 1});
+        Engine::Get().RunFrames(1);
+        MoveTo(c.x, 0);
+        Check();
+        EXPECT_EQ(g->odx, c.odx) << c.x;
+    }
+}
+
+TEST_F(PartGeneratorTest, ADiagonalStepMakesFiveTilesAndAStraightOneThree) {
+    PartGenerator* g = Generator({0, 1});
+    MoveTo(3 * Size, 3 * Size); // away from the home tile
+    Engine::Get().RunFrames(1);
+    Check();
+    std::set<GameObject*> before = Window(*g);
+    MoveTo(4 * Size, 3 * Size);
+    Check();
+    std::set<GameObject*> straight = Window(*g);
+    int fresh = 0;
+    for (GameObject* t : straight) fresh += before.count(t) == 0;
+    EXPECT_EQ(fresh, 3);
+    MoveTo(5 * Size, 4 * Size);
+    Check();
+    fresh = 0;
+    for (GameObject* t : Window(*g)) fresh += straight.count(t) == 0;
+    EXPECT_EQ(fresh, 5);
+    EXPECT_EQ(LiveTiles(), 9);
+}

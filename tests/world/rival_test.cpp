@@ -316,3 +316,18 @@ TEST_F(HoverTest, FallsFreelyAboveTheSetHeightAndSinksSlowlyBelowIt) {
     EXPECT_LT(std::fabs(rb.velocity().y), 9.81f / 1.5f + 0.5f);
     EXPECT_FLOAT_EQ(rb.drag, 1.5f) << "it stays";
 }
+
+TEST_F(RivalTest, MovingFastLowersTheSlowTimeByTheFrameTimeAndMayEndJustBelowZero) {
+    VehicleController* car = Car({0, 0.5f, 0}, 'F', false); // no ground, no gravity: it coasts
+    car->gameObject()->AddComponent<clashcar>();
+    TestClashai* rival = car->gameObject()->AddComponent<TestClashai>();
+    Frames(1);
+    car->GetComponent<Rigidbody>()->setVelocity({0, 0, 10});
+    rival->yavassure = 0.05f;
+    Frames(1);
+    EXPECT_NEAR(rival->yavassure, 0.05f - Dt, 1e-5f);
+    Frames(2);
+    EXPECT_NEAR(rival->yavassure, 0.05f - 3 * Dt, 1e-5f) << "the last step overshoots below 0";
+    Frames(1);
+    EXPECT_NEAR(rival->yavassure, 0.05f - 3 * Dt, 1e-5f) << "and stays there";
+}
