@@ -5,6 +5,7 @@
 #include "core/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
+#include "platform/log/Log.h"
 
 using tw::Vector3;
 
@@ -76,6 +77,13 @@ void PartGenerator::Start() {
         if (tw::GameObject* player = GameManager::GetPlayer()) target = &player->transform();
     }
     for (const Part& p : parts) TotalFreq += p.frequency;
+    if (!(PartSize > 0)) {
+        tw::Log::Error("PartGenerator on \"" + gameObject()->path() + "\": field \"PartSize\" is " +
+                       std::to_string(PartSize) + ", expected a positive tile size in metres; no tiles are made");
+    } else if (!(TotalFreq > 0)) {
+        tw::Log::Error("PartGenerator on \"" + gameObject()->path() +
+                       "\": field \"parts\" holds no tile of positive \"frequency\"; only the home tile is shown");
+    }
     CreateParts();
     StartRoutine(CheckParts());
 }

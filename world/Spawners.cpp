@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 #include "world/BotPlane.h"
 
@@ -25,7 +26,14 @@ tw::GameObject* EnemyGenerator::Spawn(const std::vector<tw::Ref<tw::GameObject>>
     return tw::Instantiate(*mold, at, mold->transform().rotation());
 }
 
+namespace {
+void NoEnemies(const tw::Component& c) {
+    tw::Log::Error(c.typeName() + " on \"" + c.gameObject()->path() + "\": field \"enemies\" is empty; nothing spawns");
+}
+} // namespace
+
 void EnemyGenerator::Start() {
+    if (enemies.empty() && maxenemy > 0) NoEnemies(*this);
     for (int i = 0; i < maxenemy; ++i) Spawn(enemies, transform()->position());
 }
 
@@ -34,6 +42,7 @@ void citydestroy::Start() {
         tw::Destroy(gameObject());
         return;
     }
+    if (enemies.empty()) NoEnemies(*this);
     spawnrate = GameManager::level > 0 ? 2.0f / static_cast<float>(GameManager::level) : tw::Mathf::Infinity;
     EnemyGenerator::Spawn(enemies, transform()->position());
     ++enemycount;

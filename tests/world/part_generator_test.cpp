@@ -8,6 +8,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
+#include "platform/log/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "world/PartGenerator.h"
@@ -214,4 +215,15 @@ TEST_F(PartGeneratorTest, ADiagonalStepMakesFiveTilesAndAStraightOneThree) {
     for (GameObject* t : Window(*g)) fresh += straight.count(t) == 0;
     EXPECT_EQ(fresh, 5);
     EXPECT_EQ(LiveTiles(), 9);
+}
+
+TEST_F(PartGeneratorTest, ATileSizeOfZeroIsReportedAndMakesNoTiles) {
+    PartGenerator* g = Generator({0, 1});
+    g->PartSize = 0;
+    Log::StartCapture();
+    Engine::Get().RunFrames(1);
+    Check();
+    std::string log = Log::StopCapture();
+    EXPECT_NE(log.find("PartGenerator on \"Generator\": field \"PartSize\" is 0"), std::string::npos) << log;
+    EXPECT_EQ(LiveTiles(), 0);
 }
