@@ -64,7 +64,7 @@ public:
     static void Reflect(FieldList<First>& f) { f.Priority(-1000); }
 };
 
-class bot : public Behaviour {};
+class idler : public Behaviour {};
 
 // A component with a field whose name is also the entry's "type" key.
 class Shaped : public Behaviour {
@@ -72,7 +72,7 @@ public:
     int type = 0;
     static void Reflect(FieldList<Shaped>& f) { f.Field("type", &Shaped::type); }
 };
-class Bot : public Behaviour {};
+class Idler : public Behaviour {};
 
 struct TaskRecord {
     std::string key;
@@ -123,8 +123,8 @@ public:
 
 TW_COMPONENT(Recorder, Behaviour)
 TW_COMPONENT(First, Recorder)
-TW_COMPONENT(bot, Behaviour)
-TW_COMPONENT(Bot, Behaviour)
+TW_COMPONENT(idler, Behaviour)
+TW_COMPONENT(Idler, Behaviour)
 TW_COMPONENT(Quests, Behaviour)
 TW_COMPONENT(Shaped, Behaviour)
 TW_COMPONENT(Farewell, Behaviour)
@@ -447,7 +447,7 @@ TEST_F(EngineTest, FrameGameTimeIsCappedAtAThirdOfASecond) {
 TEST_F(EngineTest, SendMessageReachesDeclaredHandlersOnly) {
     GameObject* go = GameObject::Create("M");
     go->AddComponent<Recorder>();
-    go->AddComponent<bot>();
+    go->AddComponent<idler>();
     go->SendMessage("hit", Value(2.5f));
     go->SendMessage("nobody");
     EXPECT_EQ(Only("hit"), (std::vector<std::string>{"M.hit:2.5"}));
@@ -471,15 +471,15 @@ TEST_F(EngineTest, NumbersAsTextUseThePointUnderAnyLocale) {
 TEST_F(EngineTest, LookupsSkipInactiveUnlessAskedAndNeverSeeTemplates) {
     std::string path = WriteScene("find", R"({ "name": "find",
         "objects": [ { "name": "On", "tag": "Player", "components": [ { "type": "Recorder" } ] },
-                     { "name": "Off", "active": false, "tag": "Player", "components": [ { "type": "Bot" } ] } ],
-        "templates": [ { "name": "Mold", "tag": "Player", "components": [ { "type": "Bot" }, { "type": "Recorder" } ] } ] })");
+                     { "name": "Off", "active": false, "tag": "Player", "components": [ { "type": "Idler" } ] } ],
+        "templates": [ { "name": "Mold", "tag": "Player", "components": [ { "type": "Idler" }, { "type": "Recorder" } ] } ] })");
     engine().LoadSceneNow(path);
     engine().RunFrames(1);
     EXPECT_FALSE(Only("On.Start").empty());
     EXPECT_TRUE(Only("Mold.").empty()) << "templates get no hooks";
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player").size(), 1u);
-    EXPECT_EQ(engine().FindObjectOfType<Bot>(), nullptr);
-    EXPECT_EQ(engine().FindObjectsOfType<Bot>(true).size(), 1u);
+    EXPECT_EQ(engine().FindObjectOfType<Idler>(), nullptr);
+    EXPECT_EQ(engine().FindObjectsOfType<Idler>(true).size(), 1u);
     EXPECT_EQ(GameObject::Find("Mold"), nullptr);
     EXPECT_NE(engine().activeScene().FindTemplate("Mold"), nullptr);
 

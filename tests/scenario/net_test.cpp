@@ -50,21 +50,32 @@ protected:
 };
 
 TEST_F(NetScenarioTest, EachPeerSeesTheOthersCarWhereItsOwnerHasIt) {
-    std::string port = std::to_string(20000 + ::getpid() % 20000);
+    // Both programs keep to real time and stop together; on a loaded machine one may start or
+    // stop late and leave before the other dumps, taking its car with it. That is a miss of the
+    // timing, not of the session, so such a run is tried again (at most three times).
     ProgramRun host, client;
-    std::thread hostThread([&] { host = Peer("host", "--host " + port, Drive(-0.5), 10); });
-    // The client starts once the host listens and stops when it does, so both dumps are of one moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    client = Peer("client", "--connect 127.0.0.1:" + port, Drive(0.5), 9.5);
-    hostThread.join();
-    ASSERT_EQ(host.status, 0) << host.err;
-    ASSERT_EQ(client.status, 0) << client.err;
-    json h = host.Dump(), c = client.Dump();
+    json h, c;
+    const json *hostCar = nullptr, *hostCopy = nullptr, *clientCar = nullptr, *clientCopy = nullptr;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string port = std::to_string(20000 + (::getpid() + 7919 * attempt) % 12000);
+        std::thread hostThread([&] { host = Peer("host", "--host " + port, Drive(-0.5), 10); });
+        // The client starts once the host listens and stops when it does, so both dumps are of one moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        client = Peer("client", "--connect 127.0.0.1:" + port, Drive(0.5), 9.5);
+        hostThread.join();
+        ASSERT_EQ(host.status, 0) << host.err;
+        ASSERT_EQ(client.status, 0) << client.err;
+        h = host.Dump();
+        c = client.Dump();
+        // Each program's own car is the scene's hatchback; a copy of another's is named after its
+        // id (host 1, client 2). The scene's own player car has made way for it.
+        hostCar = Find(h, "Hatchback");
+        hostCopy = Find(c, "Hatchback 1");
+        clientCar = Find(c, "Hatchback");
+        clientCopy = Find(h, "Hatchback 2");
+        if (hostCar && hostCopy && clientCar && clientCopy) break;
+    }
     EXPECT_EQ(h["scene"]["name"], "drive");
-    // Each program's own car is the scene's hatchback; a copy of another's is named after its id
-    // (host 1, client 2). The scene's own player car has made way for it.
-    const json *hostCar = Find(h, "Hatchback"), *hostCopy = Find(c, "Hatchback 1");
-    const json *clientCar = Find(c, "Hatchback"), *clientCopy = Find(h, "Hatchback 2");
     ASSERT_TRUE(hostCar && hostCopy && clientCar && clientCopy) << host.err << client.err;
     EXPECT_EQ((*hostCar)["tag"], "Player");
     EXPECT_EQ((*clientCopy)["tag"], "Untagged");

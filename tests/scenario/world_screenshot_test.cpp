@@ -1,0 +1,66 @@
+// What a player sees of the city and the endless ground under Xvfb.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include "tests/support/TestFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Shot {
+    int w = 0, h = 0;
+    unsigned char* data = nullptr;
+    ~Shot() { stbi_image_free(data); }
+    // Pixels in a box (rows top-down) that pass a colour test.
+    template <class Test>
+    int Count(int x0, int y0, int x1, int y1, Test test) const {
+        int k = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
+                if (test(p[0], p[1], p[2])) ++k;
+            }
+        }
+        return k;
+    }
+};
+
+bool Take(const std::string& scene, int frames, TestFolder& dir, Shot& shot) {
+    fs::path png = dir / (scene + ".png");
+    std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
+                      "' --scene " + scene + " --screenshot '" + png.string() + "' --frames " + std::to_string(frames) +
+                      " --data-dir '" + (dir / "data").string() + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return false;
+    int n = 0;
+    shot.data = stbi_load(png.string().c_str(), &shot.w, &shot.h, &n, 3);
+    return shot.data != nullptr;
+}
+
+bool Sky(int r, int g, int b) { return b > 150 && b > r + 40; }
+bool Red(int r, int g, int b) { return r > 120 && g < 60 && b < 60; }
+} // namespace
+
+TEST(WorldScreenshotTest, CityStreetBetweenBuildingsWithThePlayersCar) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    TestFolder dir("cityshot");
+    Shot s;
+    ASSERT_TRUE(Take("city", 90, dir, s));
+    EXPECT_GT(s.Count(540, 380, 740, 470, Red), 5000) << "the red car ahead of the camera";
+    const int sky = s.Count(0, 0, 1280, 200, Sky);
+    EXPECT_GT(sky, 5000) << "a strip of sky over the street";
+    EXPECT_LT(sky, 1280 * 200 / 2) << "buildings either side hide most of it";
+}
+
+TEST(WorldScreenshotTest, EndlessGroundReachesTheHorizon) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    TestFolder dir("endlessshot");
+    Shot s;
+    ASSERT_TRUE(Take("endless", 90, dir, s));
+    EXPECT_GT(s.Count(540, 380, 740, 470, Red), 5000) << "the red car";
+    EXPECT_GT(s.Count(0, 0, 1280, 200, Sky), 1280 * 200 * 3 / 4) << "open sky above";
+    EXPECT_EQ(s.Count(0, 300, 1280, 720, Sky), 0) << "ground, not sky, below the horizon";
+}
