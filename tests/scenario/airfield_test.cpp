@@ -155,14 +155,15 @@ TEST_F(AirfieldTest, TheGarageOffersTheAeroplaneAndItRestsOnTheLift) {
     EXPECT_LT(std::abs((*plane)["velocity"][2].get<double>()), 0.1) << "the showroom's 0.1 \"Throttle\" does not fly it";
 }
 
-TEST_F(AirfieldTest, TheGarageTakesTheChosenAircraftToTheAirfieldAndHandsTheRangeItsArmedCar) {
+TEST_F(AirfieldTest, TheGaragesSceneButtonsTakeTheChosenVehicleAlongOrHandTheRangeItsArmedCar) {
     struct Case {
         const char* button;
         int next; // presses of "selectornext" from the first car
         const char* scene;
         const char* vehicle; // the player there: the one carried over, or the range's own armed car
     };
-    for (const Case& c : {Case{"Airfield", 4, "airfield", "Aeroplane"}, Case{"Range", 1, "range", "ArmedCar"}}) {
+    for (const Case& c : {Case{"Airfield", 4, "airfield", "Aeroplane"}, Case{"Range", 1, "range", "ArmedCar"},
+                          Case{"City", 1, "city", "PoliceCar"}, Case{"Endless", 0, "endless", "BaseCar"}}) {
         SCOPED_TRACE(c.button);
         std::vector<json> script = {{{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}}};
         for (int i = 0; i < c.next; ++i) script.push_back({{"frame", 10}, {"call", "selectornext"}});
