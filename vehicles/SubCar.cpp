@@ -8,18 +8,17 @@
 
 #include "cameras/CameraShake.h"
 #include "core/GameGUI.h"
-#include "core/GameManager.h"
 #include "input/CrossInput.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
-#include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "vehicles/Buoyancy.h"
+#include "vehicles/WheelSwivel.h"
 #include "vehicles/WaterLevel.h"
 
 using namespace tw;
@@ -101,18 +100,15 @@ void SubCar::LeavePlay() {
 }
 
 void SubCar::setwings(const Args& v) {
-    if (v.empty() || !v[0].is<bool>() || !GameManager::InPlay(*this)) return;
-    SetWings(v[0].AsBool());
+    if (std::optional<bool> b = PlayBool(v, *this)) SetWings(*b);
 }
 
 void SubCar::reversegear(const Args& v) {
-    if (v.empty() || !v[0].is<bool>() || !GameManager::InPlay(*this)) return;
-    gear = v[0].AsBool() ? -1 : 1;
+    if (std::optional<bool> b = PlayBool(v, *this)) gear = *b ? -1 : 1;
 }
 
 void SubCar::nitrobut(const Args& v) {
-    if (v.empty() || !v[0].is<bool>() || !GameManager::InPlay(*this)) return;
-    nos = v[0].AsBool();
+    if (std::optional<bool> b = PlayBool(v, *this)) nos = *b;
 }
 
 void SubCar::SetWings(bool b) {
@@ -159,16 +155,9 @@ void SubCar::Update() {
     SimpleLand::Update();
     float dt = Time::deltaTime();
     if (charge && charge->isPlaying()) charge->setPitch(throttle + 1);
-    // A paused frame does not move the swivel; its zero rate must not end the transition.
-    if (changing && dt > 0) {
-        wheelangle = Mathf::SmoothDamp(wheelangle, twheelangle, wheelvel, 1, Mathf::Infinity, dt);
-        if (gears) gears->setVolume(std::abs(wheelvel) * 0.1f);
-        if (std::abs(wheelvel) < 0.1f) {
-            changing = false;
-            if (gears) gears->Stop();
-            Log::Info("done");
-            if (!flying && charge) charge->Stop();
-        }
+    if (changing && StepSwivel(wheelangle, twheelangle, wheelvel, dt, gears.get())) {
+        changing = false;
+        if (!flying && charge) charge->Stop();
     }
     if (depth > -1) air = Mathf::Min(air + AirRefill * dt, 1.0f);
     if (depth < 1 && Ballast(CrossInput::GetAxis("Water"), dt)) Puff(transform()->position(), Vector3::up());
