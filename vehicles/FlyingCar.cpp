@@ -10,7 +10,7 @@
 #include "platform/engine/Time.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Rigidbody.h"
-#include "vehicles/WheelSwivel.h"
+#include "vehicles/TransformingCar.h"
 
 using namespace tw;
 
@@ -123,14 +123,7 @@ void FlyingCar::UpdateWheel(Wheel& w) {
         w.ang = std::fmod(w.ang + wc.rpm() * Time::deltaTime() * 9, 360.0f);
         wt.Rotate(Vector3::right(), w.ang, Space::Self);
     }
-    wc.brakeTorque = 0;
-    if (throttle != 0) {
-        wc.motorTorque = throttle * Torque;
-    } else {
-        // A parked car holds on slopes.
-        wc.brakeTorque = Torque * 50;
-        wc.motorTorque = 0;
-    }
+    DriveOrHold(wc, throttle, Torque);
 }
 
 void FlyingCar::FixedUpdate() {

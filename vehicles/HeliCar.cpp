@@ -10,6 +10,7 @@
 #include "platform/engine/Time.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Rigidbody.h"
+#include "vehicles/TransformingCar.h"
 
 using namespace tw;
 
@@ -86,14 +87,8 @@ void HeliCar::UpdateWheel(Wheel& w) {
     wc.GetWorldPose(p, q);
     w.transform->SetPositionAndRotation(p, q);
     throttle = CrossInput::GetAxis("Throttle");
-    wc.brakeTorque = 0;
-    if (throttle > 0) {
-        wc.motorTorque = throttle * Torque;
-    } else {
-        // The slider at rest holds the car still.
-        wc.brakeTorque = Torque * 50;
-        wc.motorTorque = 0;
-    }
+    // The slider at or below rest holds the car still.
+    DriveOrHold(wc, Mathf::Max(throttle, 0.0f), Torque);
 }
 
 void HeliCar::FixedUpdate() {

@@ -18,7 +18,7 @@
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "vehicles/Buoyancy.h"
-#include "vehicles/WheelSwivel.h"
+#include "vehicles/TransformingCar.h"
 #include "vehicles/WaterLevel.h"
 
 using namespace tw;
@@ -189,14 +189,7 @@ void SubCar::UpdateWheel(Wheel& w) {
         wt.Rotate(Vector3::right(), w.ang, Space::Self);
     }
     throttle = CrossInput::vertical() * static_cast<float>(gear);
-    wc.brakeTorque = 0;
-    if (throttle != 0) {
-        wc.motorTorque = throttle * Torque;
-    } else {
-        // A parked car holds on slopes.
-        wc.brakeTorque = Torque * 50;
-        wc.motorTorque = 0;
-    }
+    DriveOrHold(wc, throttle, Torque);
 }
 
 void SubCar::FixedUpdate() {

@@ -1,4 +1,4 @@
-#include "vehicles/WheelSwivel.h"
+#include "vehicles/TransformingCar.h"
 
 #include <cmath>
 
@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
+#include "platform/physics/WheelCollider.h"
 
 using namespace tw;
 
@@ -22,4 +23,9 @@ bool StepSwivel(float& angle, float target, float& rate, float dt, AudioSource* 
     if (motor) motor->Stop();
     Log::Info("done");
     return true;
+}
+
+void DriveOrHold(WheelCollider& wc, float throttle, float torque) {
+    wc.brakeTorque = throttle != 0 ? 0 : torque * 50;
+    wc.motorTorque = throttle * torque;
 }
