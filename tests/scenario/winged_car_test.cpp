@@ -69,3 +69,21 @@ TEST_F(WingedCarTest, DrivesOpensItsWingsTakesOffLandsAndDrivesAgain) {
         EXPECT_GE(kmh, s.minKmh) << s.what;
     }
 }
+
+TEST_F(WingedCarTest, ChosenInTheGarageItOpensItsWingsInTheLevelItIsCarriedTo) {
+    auto click = [](int frame, const char* path) { return json{{"frame", frame}, {"click", path}}; };
+    // The lift takes 1.8 s down and 1.8 s up again with the next car; the winged car is the ninth.
+    std::vector<json> script = {click(10, "Canvas/ControlHelp/Done")};
+    for (int i = 0; i < 8; ++i) script.push_back(click(20 + 230 * i, "Canvas/Main/NextCar"));
+    script.push_back(click(1880, "Canvas/Main/Play"));
+    script.push_back(click(1900, "Canvas/LevelsMenu/Packs/Pack1"));
+    script.push_back(click(1920, "Canvas/LevelList/Scroll/Levels/Level1"));
+    script.push_back(Wings(2280, true));
+    json dump = Play("--headless", script, 2700);
+    EXPECT_EQ(dump["scene"]["name"], "pack1");
+    const json* car = Object(dump, "WingedCar");
+    ASSERT_NE(car, nullptr) << "the chosen car was carried into the level";
+    EXPECT_EQ((*car)["tag"], "Player");
+    for (const json& clip : (*car)["wings"]["clips"]) EXPECT_EQ(clip.get<float>(), 1) << "one call opened them";
+    EXPECT_EQ((*car)["pilot"]["enabled"], true);
+}
