@@ -20,7 +20,7 @@ public:
     static void Reflect(tw::FieldList<KanatController>& f);
 
     // Tunables.
-    bool legacy = false;      // no kit aircraft to switch on and off (the flight controls follow the clips)
+    bool legacy = false;      // no kit aircraft to switch; so far every winged vehicle flies by the clips' events
     bool inverse = false;     // the clips are authored folded-last: open is their start
     std::vector<float> times; // not used
 
