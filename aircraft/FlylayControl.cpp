@@ -121,8 +121,11 @@ void FlylayControl::FixedUpdate() {
 
 void FlylayControl::FoldWheels() {
     if (!cont) return;
+    // From the centre of mass: a car's origin sits at its tyres' contact and dips below the road
+    // as the springs settle, where the ray would find no ground.
+    Rigidbody* body = plane->GetComponent<Rigidbody>();
     RaycastHit hit;
-    bool ground = Physics::Raycast(transform()->position(), Vector3::down(), hit, FoldHeight, layer);
+    bool ground = Physics::Raycast(body->worldCenterOfMass(), Vector3::down(), hit, FoldHeight, layer);
     cont->flyrot = Mathf::SmoothDamp(cont->flyrot, ground ? 0.0f : FoldAngle, flyrot, 1, Mathf::Infinity,
                                      Time::fixedDeltaTime());
 }

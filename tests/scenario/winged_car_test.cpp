@@ -46,7 +46,8 @@ TEST_F(WingedCarTest, DrivesOpensItsWingsTakesOffLandsAndDrivesAgain) {
     };
     std::vector<Stage> stages = {
         {100, "driving with folded wings", false, false, -0.1, 0.2, 0, 0, 15},
-        {400, "rolling with the wings open", true, true, -0.1, 0.3, 0, 5, 100},
+        {240, "rolling, the wings just open: the wheels stay down", true, true, -0.1, 0.3, 0, 0.5, 40},
+        {400, "rolling with the wings open", true, true, -0.1, 0.3, 0, 0.5, 100},
         {800, "flying high, wheels folded", true, true, 15, 40, 60, 90, 80},
         {1100, "landed with the wings open", true, true, -0.1, 0.3, 0, 20, 0},
         {1500, "driving with the wings folded", false, false, -0.1, 0.3, 0, 0, 20},
