@@ -1,11 +1,13 @@
 #include "vehicles/AnimWing.h"
 
+#include "aircraft/Flylay.h"
 #include "aircraft/FlylayControl.h"
 #include "aircraft/Heli.h"
 #include "core/AssetManager.h"
 #include "platform/animation/Animation.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Rigidbody.h"
 #include "vehicles/HeliCar.h"
 
 using namespace tw;
@@ -42,7 +44,16 @@ float AnimWing::Direction() {
 void AnimWing::SetWings(const Value& val) {
     if (useless) return;
     // The pilot sits on the vehicle's root, among this wing's parents.
-    if (FlylayControl* pilot = gameObject()->GetComponentInParent<FlylayControl>()) pilot->setEnabled(val.AsInt() == 1);
+    FlylayControl* pilot = gameObject()->GetComponentInParent<FlylayControl>();
+    if (!pilot) return;
+    bool on = val.AsInt() == 1;
+    pilot->setEnabled(on);
+    // Back on its wheels the body sheds the drag the flight model gave it.
+    Flylay* plane = pilot->plane.get();
+    Rigidbody* body = plane ? plane->body() : nullptr;
+    if (on || !body) return;
+    body->drag = plane->m_OriginalDrag;
+    body->angularDrag = plane->m_OriginalAngularDrag;
 }
 
 void AnimWing::resetkanat(const Value& val) {

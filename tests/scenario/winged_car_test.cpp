@@ -68,6 +68,10 @@ TEST_F(WingedCarTest, DrivesOpensItsWingsTakesOffLandsAndDrivesAgain) {
         EXPECT_GE(fold, s.minFold) << s.what;
         EXPECT_LE(fold, s.maxFold) << s.what;
         EXPECT_GE(kmh, s.minKmh) << s.what;
+        if (s.pilot) continue;
+        // On its wheels, the drag of the garage's template, not what the flight model last set.
+        EXPECT_EQ(c["fields"]["Rigidbody"]["drag"], 0) << s.what;
+        EXPECT_EQ(c["fields"]["Rigidbody"]["angularDrag"], 0.05) << s.what;
     }
 }
 
