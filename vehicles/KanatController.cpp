@@ -59,9 +59,10 @@ void KanatController::Collect() {
 
 void KanatController::Start() {
     Collect();
-    // Every clip rests at its folded end.
+    // Every clip rests at its folded end, unless a request came first (the garage's selector opens
+    // a car's wings as it shows it): resting them now would leave the cover shut under open wings.
     for (const Ref<Animation>& a : anims) {
-        AnimationState* s = a ? a->state() : nullptr;
+        AnimationState* s = a && !asked_ ? a->state() : nullptr;
         if (!s) continue;
         s->setNormalizedTime(inverse ? 1.0f : 0.0f);
         s->speed = inverse ? 1.0f : -1.0f;
@@ -73,7 +74,12 @@ void KanatController::Start() {
 void KanatController::OnEnable() { turn_.Check(); }
 void KanatController::OnDisable() { turn_.Leave(); }
 void KanatController::OnDestroy() { turn_.Unwatch(); }
-void KanatController::OnSceneLoaded(const Scene&) { turn_.Check(); }
+void KanatController::OnSceneLoaded(const Scene&) {
+    // The new scene's manager emptied the registry: a carried vehicle starts it on its wheels.
+    bool fresh = !GameGUI::Holds("setwings", *this);
+    turn_.Check();
+    if (fresh && turn_.inPlay() && valx) SetWings(inverse);
+}
 
 void KanatController::RegisterEvents() {
     // The adding form would run the handler twice if it were added again.
@@ -88,6 +94,7 @@ void KanatController::setwings(const Args& v) {
 
 void KanatController::SetWings(bool b) {
     Collect();
+    asked_ = true;
     bool o = inverse ? !b : b;
     valx = o;
     for (const Ref<Animator>& a : anim) {

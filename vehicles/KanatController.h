@@ -54,4 +54,5 @@ private:
     PlayTurn turn_{*this, [this] { RegisterEvents(); }, nullptr, nullptr};
     tw::RoutineId opening_ = 0; // the last started unfolding routine
     bool collected_ = false;
+    bool asked_ = false;        // a request came, perhaps before the first frame
 };

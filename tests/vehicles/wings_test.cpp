@@ -266,9 +266,20 @@ TEST_F(WingsTest, AnimatorsGetOpenAndTheirSoundsFollowTheStateDirection) {
     EXPECT_EQ(OneShots(-1), 1);
 }
 
-TEST_F(WingsTest, ACarriedVehicleTakesSetwingsBackOnceAfterALoad) {
+TEST_F(WingsTest, ARequestBeforeTheFirstFrameOpensTheWholeSet) {
+    Plane p = Make(2, true);
+    Setwings(true); // as the garage's selector does with the car it has just made
+    Seconds(Cover + WingLen + 0.2f);
+    for (Animation* a : p.parts) EXPECT_EQ(At(a), 1) << a->gameObject()->name;
+    EXPECT_TRUE(p.pilot->enabled());
+}
+
+TEST_F(WingsTest, ACarriedVehicleStartsTheNextSceneFoldedAndTakesSetwingsBack) {
     Plane p = Make(2, false);
     Frames(2);
+    Setwings(true);
+    Seconds(WingLen + 0.1f);
+    ASSERT_TRUE(p.pilot->enabled());
     DontDestroyOnLoad(p.root);
     TestFolder dir("wings");
     Engine::Get().LoadScene(dir.Write("level.json", R"({ "name": "level", "objects": [
@@ -276,6 +287,9 @@ TEST_F(WingsTest, ACarriedVehicleTakesSetwingsBackOnceAfterALoad) {
     Frames(2);
     ASSERT_EQ(Engine::Get().activeScene().name(), "level");
     EXPECT_TRUE(GameGUI::Holds("setwings", *p.kanat));
+    Seconds(WingLen + 0.1f);
+    for (Animation* a : p.parts) EXPECT_EQ(At(a), 0) << "on its wheels in the new scene";
+    EXPECT_FALSE(p.pilot->enabled());
     Setwings(true);
     Seconds(WingLen + 0.1f);
     EXPECT_TRUE(p.pilot->enabled()) << "one call opens the wings of the carried vehicle";
