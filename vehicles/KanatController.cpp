@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GameGUI.h"
-#include "core/GameManager.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/GameObject.h"
+#include "vehicles/TransformingCar.h"
 
 using namespace tw;
 
@@ -88,8 +88,7 @@ void KanatController::RegisterEvents() {
 }
 
 void KanatController::setwings(const Args& v) {
-    if (v.empty() || !v[0].is<bool>() || !GameManager::InPlay(*this)) return;
-    SetWings(v[0].AsBool());
+    if (std::optional<bool> b = PlayBool(v, *this)) SetWings(*b);
 }
 
 void KanatController::SetWings(bool b) {
