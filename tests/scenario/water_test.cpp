@@ -1,11 +1,14 @@
 // The water scene through the real program: the amphibious car drives down the slipway, floats,
 // swims on its paddles, dives on "Water", surfaces by blowing its tanks and refills its air at the
 // surface, while the camera's underwater look comes and goes; the crate and the debris float.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <stb_image.h>
 
 #include "tests/scenario/Program.h"
 
@@ -86,4 +89,39 @@ TEST_F(WaterSceneTest, TheAmphibiousCarDrivesInSwimsDivesAndSurfaces) {
     EXPECT_EQ(refilled.air, 1) << "refilled at the surface";
     EXPECT_NEAR(refilled.denscale, 1, 0.01);
     EXPECT_GT(refilled.depth, -1.5);
+}
+
+// Under the window the dived car's camera draws the scene in the water's fog: the lower half of
+// the picture, the seabed and the water around the car, takes the water's colour.
+TEST_F(WaterSceneTest, TheWindowShowsTheDivedCarInTheWatersFog) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    // The outing's steps at their times: a window's frames follow the clock.
+    json timed = json::array();
+    for (json step : Outing) {
+        step["at"] = step["frame"].get<double>() / 60;
+        step.erase("frame");
+        timed.push_back(step);
+    }
+    std::filesystem::path png = dir_ / "under.png";
+    std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
+                      "' --scene '" + TW_SOURCE_DIR + "/assets/scenes/water.json' --screenshot '" + png.string() +
+                      "' --seconds 27.5 --script '" + Write("timed.json", timed.dump()) + "' --data-dir '" +
+                      (dir_ / "data").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(png.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(data, nullptr);
+    // The water's colour, 0.38, 0.75, 0.92, in bytes.
+    const int want[3] = {97, 191, 235};
+    int fogged = 0, total = 0;
+    for (int y = h * 2 / 3; y < h; y += 4) {
+        for (int x = w / 2 - 200; x < w / 2 + 200; x += 4) {
+            const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
+            bool near = std::abs(p[0] - want[0]) < 30 && std::abs(p[1] - want[1]) < 30 && std::abs(p[2] - want[2]) < 30;
+            fogged += near;
+            ++total;
+        }
+    }
+    EXPECT_GT(fogged, total * 3 / 4) << "below the car the seabed is lost in the water's fog";
+    stbi_image_free(data);
 }
