@@ -9,10 +9,14 @@
 #include "aircraft/Flylay.h"
 #include "core/GameGUI.h"
 #include "input/CrossInput.h"
+#include "platform/drive/VehicleController.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Layers.h"
+#include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/settings/Settings.h"
 
@@ -58,6 +62,9 @@ FlylayControl::Inputs FlylayControl::Steer(float r, float p, float t, float roll
 
 void FlylayControl::Awake() {
     plane = GetComponent<Flylay>();
+    cont = GetComponent<VehicleController>();
+    int player = Layers::NameToLayer("Player");
+    layer = player < 0 ? Layers::AllLayers : ~(1 << player);
     if (!easymode) easymode = Settings::GetInt("input") == 1;
     turn_.Watch();
     turn_.Check();
@@ -70,6 +77,8 @@ void FlylayControl::OnEnable() { turn_.Check(); }
 void FlylayControl::OnSceneLoaded(const Scene&) { turn_.Check(); }
 
 void FlylayControl::OnDisable() {
+    if (cont) cont->flyrot = 0;
+    flyrot = 0;
     ShowTrails(false);
     turn_.Leave();
 }
@@ -107,6 +116,18 @@ void FlylayControl::FixedUpdate() {
     bool fast = p.ForwardSpeed > kTrailSpeed;
     if (fast && nitro) nitro->emissionRate = Mathf::Min(p.ForwardSpeed, kMaxEmission);
     if (fast != act) ShowTrails(fast);
+    FoldWheels();
+}
+
+void FlylayControl::FoldWheels() {
+    if (!cont) return;
+    // From the centre of mass: a car's origin sits at its tyres' contact and dips below the road
+    // as the springs settle, where the ray would find no ground.
+    Rigidbody* body = plane->GetComponent<Rigidbody>();
+    RaycastHit hit;
+    bool ground = Physics::Raycast(body->worldCenterOfMass(), Vector3::down(), hit, FoldHeight, layer);
+    cont->flyrot = Mathf::SmoothDamp(cont->flyrot, ground ? 0.0f : FoldAngle, flyrot, 1, Mathf::Infinity,
+                                     Time::fixedDeltaTime());
 }
 
 void FlylayControl::ShowTrails(bool show) {
@@ -130,5 +151,5 @@ void FlylayControl::effectwing(Transform* obj) {
 }
 
 void FlylayControl::DumpState(nlohmann::json& object) const {
-    object["pilot"] = {{"easymode", easymode}, {"act", act}};
+    object["pilot"] = {{"easymode", easymode}, {"act", act}, {"enabled", enabled()}};
 }

@@ -7,6 +7,7 @@
 
 namespace tw {
 class ParticleSystem;
+class VehicleController;
 }
 class Flylay;
 
@@ -26,7 +27,13 @@ public:
 
     // Run-time state.
     tw::Ref<Flylay> plane; // found on this object on creation
+    int layer = ~0;        // every layer but "Player"; set on creation
+    tw::Ref<tw::VehicleController> cont; // the driving kit on this object, whose wheels fold in flight
     bool act = false;      // the trails are shown
+    float flyrot = 0;      // (deg/s) smoothing rate of the kit's wheel fold
+
+    static constexpr float FoldHeight = 10; // (m) the wheels fold flat with no ground this close below
+    static constexpr float FoldAngle = 90;  // (deg) wheel fold when flat
 
     // The five flight inputs for stick roll r, pitch p and throttle t (not yet clamped).
     struct Inputs {
@@ -51,6 +58,7 @@ public:
 private:
     void RegisterEvents();
     void ShowTrails(bool show);
+    void FoldWheels();
     // The flight model and its body, or false after logging once what is missing.
     bool Ready();
 

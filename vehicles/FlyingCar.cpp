@@ -4,14 +4,13 @@
 
 #include "cameras/CameraShake.h"
 #include "core/GameGUI.h"
-#include "core/GameManager.h"
 #include "input/CrossInput.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
-#include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Rigidbody.h"
+#include "vehicles/TransformingCar.h"
 
 using namespace tw;
 
@@ -68,8 +67,7 @@ void FlyingCar::LeavePlay() {
 }
 
 void FlyingCar::setwings(const Args& v) {
-    if (v.empty() || !v[0].is<bool>() || !GameManager::InPlay(*this)) return;
-    SetWings(v[0].AsBool());
+    if (std::optional<bool> b = PlayBool(v, *this)) SetWings(*b);
 }
 
 void FlyingCar::SetWings(bool b) {
@@ -87,24 +85,16 @@ void FlyingCar::SetWings(bool b) {
 }
 
 void FlyingCar::reversegear(const Args& v) {
-    if (v.empty() || !v[0].is<bool>() || !GameManager::InPlay(*this)) return;
-    gear = v[0].AsBool() ? -1 : 1;
+    if (std::optional<bool> b = PlayBool(v, *this)) gear = *b ? -1 : 1;
 }
 
 void FlyingCar::Update() {
     SimpleLand::Update();
     float dt = Time::deltaTime();
     if (charge && charge->isPlaying()) charge->setPitch(speed / 250 + 0.7f);
-    // A paused frame does not move the tilt; its zero rate must not end the transition.
-    if (changing && dt > 0) {
-        wheelangle = Mathf::SmoothDamp(wheelangle, twheelangle, wheelvel, 1, Mathf::Infinity, dt);
-        if (gears) gears->setVolume(std::abs(wheelvel) * 0.1f);
-        if (std::abs(wheelvel) < 0.1f) {
-            changing = false;
-            if (gears) gears->Stop();
-            Log::Info("done");
-            if (!flying && charge) charge->Stop();
-        }
+    if (changing && StepSwivel(wheelangle, twheelangle, wheelvel, dt, gears.get())) {
+        changing = false;
+        if (!flying && charge) charge->Stop();
     }
     smoothv = CrossInput::GetAxis("Pitch");
 }
@@ -133,14 +123,7 @@ void FlyingCar::UpdateWheel(Wheel& w) {
         w.ang = std::fmod(w.ang + wc.rpm() * Time::deltaTime() * 9, 360.0f);
         wt.Rotate(Vector3::right(), w.ang, Space::Self);
     }
-    wc.brakeTorque = 0;
-    if (throttle != 0) {
-        wc.motorTorque = throttle * Torque;
-    } else {
-        // A parked car holds on slopes.
-        wc.brakeTorque = Torque * 50;
-        wc.motorTorque = 0;
-    }
+    DriveOrHold(wc, throttle, Torque);
 }
 
 void FlyingCar::FixedUpdate() {

@@ -1,0 +1,3 @@
+#include "vehicles/MirrorWing.h"
+
+TW_COMPONENT(MirrorWing, tw::Behaviour)
