@@ -36,14 +36,14 @@ const std::vector<LevelPlay>& Plays() {
     static const std::vector<LevelPlay> plays = {
         Load(1, "right at the wall, left, into the green zone"),
         Load(2, "collect three bags along an S"),
-        Load(3, "right at the wall, stop and stay in the blue zone"),
+        Load(3, "right at the wall, left at the next, stop and stay in the blue zone"),
         Load(4, "pass 90 km/h, turn left, stop in the red box"),
-        Load(5, "two corners to the green zone against the clock"),
-        Load(6, "push the crate, ram barrels after two corners"),
+        Load(5, "three corners to the green zone against the clock"),
+        Load(6, "push the crate, ram barrels after three corners"),
         Load(7, "pick the person up after two corners, drop them on the pad"),
         Load(8, "seven gates round four corners against the clock"),
         Load(9, "one fare: stop, wait, drive on, stop, then go on"),
-        Load(10, "up the front ramp, reverse up the back one till the nose points down, up the front again"),
+        Load(10, "through the chicane, up the front ramp, reverse up the back one till the nose points down, up the front again"),
     };
     return plays;
 }
@@ -96,8 +96,8 @@ TEST_F(Pack1Test, EveryLevelIsCompletedByItsScriptAndPaysOnlyTheFirstTime) {
 TEST_F(Pack1Test, RunningOutOfTimeFailsTheLevelAndStoresNothing) {
     json before = Run(1, Plays()[0].script, Plays()[0].frames);
     ASSERT_TRUE(before.contains("settings"));
-    // The countdown level, left alone: 30 s on the clock after the 3 s panel.
-    json d = Run(5, {}, 2100);
+    // The countdown level, left alone: 42 s on the clock after the 3 s panel.
+    json d = Run(5, {}, 2820);
     ASSERT_TRUE(d.contains("settings"));
     EXPECT_TRUE(Open(d, "levelfailed")) << d["screens"];
     EXPECT_FALSE(Open(d, "levelcomplete"));
