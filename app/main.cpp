@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
 
     if (!headless) {
         std::string error;
+        Window::KeepFrames(!screenshot.empty()); // only a screenshot needs the frame read back
         if (!Window::Open(width, height, "Tiltwing", &error)) {
             std::cerr << "tiltwing: cannot open the window (" << error << "); use --headless\n";
             Settings::Close();

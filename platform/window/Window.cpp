@@ -55,6 +55,7 @@ struct State {
     int frameHeight = 0; // (px)
     bool hasFrame = false;
 };
+bool keepFrames = true; // outlives the window: the program chooses before opening it
 
 State s;
 
@@ -259,6 +260,14 @@ void Window::Draw() {
     int w = 0;
     int h = 0;
     Drawable(w, h);
+    if (!keepFrames) {
+        if (s.frameBuffer) ReleaseFrame();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        Renderer::DrawScene(w, h);
+        DrawUI(w, h);
+        SDL_GL_SwapWindow(s.window);
+        return;
+    }
     if (!EnsureFrame(w, h)) return;
     glBindFramebuffer(GL_FRAMEBUFFER, s.frameBuffer);
     Renderer::DrawScene(w, h);
@@ -271,9 +280,15 @@ void Window::Draw() {
     s.hasFrame = true;
 }
 
+void Window::KeepFrames(bool keep) { keepFrames = keep; }
+
 bool Window::SaveScreenshot(const std::string& path, std::string* error) {
     if (!s.window) {
         Fail(error, "no window is open");
+        return false;
+    }
+    if (!keepFrames) {
+        Fail(error, "frames are drawn straight to the window and not kept");
         return false;
     }
     if (!s.hasFrame) {
