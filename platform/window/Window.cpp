@@ -13,6 +13,7 @@
 
 #include <stb_image_write.h>
 
+#include "platform/engine/FrameTimes.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
@@ -56,6 +57,16 @@ struct State {
     bool hasFrame = false;
 };
 bool keepFrames = true; // outlives the window: the program chooses before opening it
+bool showFrameTime = false; // F3: the frame-time counter in the top left corner
+
+void DrawFrameTime() {
+    const std::string text = FrameTimes::Text();
+    ImDrawList& list = *ImGui::GetForegroundDrawList();
+    const float size = 20; // (px)
+    ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, text.c_str());
+    list.AddRectFilled(ImVec2(4, 4), ImVec2(12 + extent.x, 12 + extent.y), IM_COL32(0, 0, 0, 160));
+    list.AddText(ImGui::GetFont(), size, ImVec2(8, 8), IM_COL32(255, 255, 255, 255), text.c_str());
+}
 
 State s;
 
@@ -122,6 +133,7 @@ void DrawUI(int width, int height) {
     ImGui::NewFrame();
     UIDraw::Draw(*ImGui::GetBackgroundDrawList());
     ImmediatePass::Run();
+    if (showFrameTime) DrawFrameTime();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -248,6 +260,9 @@ bool Window::PumpEvents() {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ScreenChanged();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) DeviceInput::ReleaseAll();
         } else {
+            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F3 && !e.key.repeat) {
+                showFrameTime = !showFrameTime;
+            }
             DeviceInput::Handle(e, scale, static_cast<float>(drawH));
         }
     }

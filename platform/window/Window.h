@@ -16,6 +16,7 @@ public:
     static Vector2 size();
 
     // Feeds this frame's SDL events to tw::Input and the UI pointers; false once the window is closed.
+    // F3 shows or hides the frame-time counter.
     static bool PumpEvents();
     // The scene through every enabled camera by depth, then the UI canvases, then swaps.
     static void Draw();

@@ -14,6 +14,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FrameTimes.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Reflection.h"
@@ -765,4 +766,16 @@ TEST_F(EngineTest, ObjectsCountTheirContactListeners) {
     // A copy counts its own once it is live.
     GameObject* copy = Instantiate(*go);
     EXPECT_EQ(std::make_pair(copy->collisionListeners(), copy->triggerListeners()), std::make_pair(1, 1));
+}
+
+TEST(FrameTimesTest, SummariseTheFramesOfTheLastSecond) {
+    FrameTimes::Reset();
+    EXPECT_EQ(FrameTimes::Text(), "no frames");
+    FrameTimes::Add(0.020, 0.5); // a second and more before the last: dropped
+    for (int i = 1; i <= 4; ++i) FrameTimes::Add(0.002 * i, 1.5 + 0.25 * i); // 2, 4, 6, 8 ms
+    FrameTimes::Summary s = FrameTimes::LastSecond();
+    EXPECT_EQ(s.frames, 4);
+    EXPECT_NEAR(s.mean, 5.0, 1e-9);
+    EXPECT_NEAR(s.worst, 8.0, 1e-9);
+    FrameTimes::Reset();
 }
