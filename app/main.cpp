@@ -61,6 +61,7 @@ bool WriteDump(const std::string& target) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     CLI::App cli{"Tiltwing: drive, fly and finish the missions."};
     bool headless = false, status = false;
     std::string scene = "0", dataDir, scriptFile, dumpFile, screenshot, logFile, window = "1280x720";
@@ -216,6 +217,12 @@ int main(int argc, char** argv) {
         if (!engine.loadError().empty()) {
             std::cerr << "tiltwing: " << engine.loadError() << "\n";
             exitCode = 2;
+        }
+        if (status && Time::frameCount() == 1) {
+            // Start-up cost: window, GL, the scene and its first frame.
+            std::cout << "first frame done after "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() << " ms"
+                      << std::endl;
         }
         while (status && Time::time() + 1e-6 >= nextStatus) {
             std::cout << StatusLine() << std::endl;

@@ -45,6 +45,9 @@ struct State {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool sdlStarted = false;
+    bool padsTried = false;
+    bool padsStarted = false;
+    bool drawn = false; // a frame has reached the window
     bool imguiSdl = false;
     bool imguiGl = false;
     bool ownsImGuiContext = false;
@@ -148,7 +151,8 @@ bool Window::Open(int width, int height, const std::string& title, std::string* 
     // Touches arrive as fingers of their own; no mouse copies of them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Pads start after the first frame (see PumpEvents): their scan would delay it.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Fail(error, std::string("SDL cannot start: ") + SDL_GetError());
         return false;
     }
@@ -223,7 +227,8 @@ void Window::Close() {
     }
     if (s.context) SDL_GL_DeleteContext(s.context);
     if (s.window) SDL_DestroyWindow(s.window);
-    if (s.sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    if (s.padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (s.sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s = State{};
     Screen::SetSize(1280, 720);
     Canvas::SetScreenSize(1280, 720);
@@ -241,6 +246,12 @@ Vector2 Window::size() {
 
 bool Window::PumpEvents() {
     if (!s.window) return false;
+    if (s.drawn && !s.padsTried) {
+        // Pads plugged in already arrive as added devices with the next events.
+        s.padsTried = true;
+        s.padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!s.padsStarted) Log::Warning(std::string("window: game pads cannot start: ") + SDL_GetError());
+    }
     bool open = true;
     int windowW = 1;
     int windowH = 1;
@@ -281,6 +292,7 @@ void Window::Draw() {
         Renderer::DrawScene(w, h);
         DrawUI(w, h);
         SDL_GL_SwapWindow(s.window);
+        s.drawn = true;
         return;
     }
     if (!EnsureFrame(w, h)) return;
@@ -293,6 +305,7 @@ void Window::Draw() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(s.window);
     s.hasFrame = true;
+    s.drawn = true;
 }
 
 void Window::KeepFrames(bool keep) { keepFrames = keep; }
