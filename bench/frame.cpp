@@ -84,7 +84,8 @@ BENCHMARK(UIDrawLists)->Unit(benchmark::kMicrosecond);
 
 // The whole drawn frame in a 1280x720 window: the scene, the UI and the swap. Arguments: the
 // scene's build index (0 the garage, 1 the drive, 3 the airfield, the busiest), the cores (0
-// all) and whether the frame is kept.
+// all) and whether the frame is kept. CPU time counts the rasteriser's threads too: on a busy
+// machine it shows the work where the wall time shows the wait.
 void Drawing(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display: run under xvfb-run");
@@ -105,7 +106,7 @@ void Drawing(benchmark::State& state) {
     Window::Close();
     Window::KeepFrames(true);
 }
-BENCHMARK(Drawing)->ArgsProduct({{0, 1, 3}, {1, 2, 0}, {1, 0}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Drawing)->ArgsProduct({{0, 1, 3}, {1, 2, 0}, {1, 0}})->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
