@@ -107,6 +107,30 @@ void Drawing(benchmark::State& state) {
     Window::KeepFrames(true);
 }
 BENCHMARK(Drawing)->ArgsProduct({{0, 1, 3}, {1, 2, 0}, {1, 0}})->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// A level load in a window as the game does it: the scene built, woken and drawn once.
+void LoadDrawn(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    Window::KeepFrames(false);
+    std::string error;
+    if (!Window::Open(1280, 720, "bench", &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    LoadGarage();
+    Window::Draw();
+    for (auto _ : state) {
+        Engine::Get().LoadSceneNow(static_cast<int>(state.range(0)));
+        Engine::Get().Frame(1.0 / 60.0);
+        Window::Draw();
+    }
+    Engine::Reset();
+    Window::Close();
+    Window::KeepFrames(true);
+}
+BENCHMARK(LoadDrawn)->Arg(1)->Arg(2)->Arg(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
