@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <thread>
 #include <vector>
 
 #include "imgui.h"
@@ -51,6 +52,8 @@ struct State {
     bool imguiSdl = false;
     bool imguiGl = false;
     bool ownsImGuiContext = false;
+    // Rasterises the UI font while the scene loads; the first UI pass waits for it.
+    std::thread fontBuild;
     // The frame is drawn here and copied to the window, so the last frame can still be read after the swap.
     GLuint frameBuffer = 0;
     GLuint colorBuffer = 0;
@@ -126,7 +129,12 @@ void ScreenChanged() {
     Canvas::SetScreenSize(w, h);
 }
 
+void FontReady() {
+    if (s.fontBuild.joinable()) s.fontBuild.join();
+}
+
 void DrawUI(int width, int height) {
+    FontReady();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The UI works in drawable pixels.
@@ -197,6 +205,13 @@ bool Window::Open(int width, int height, const std::string& title, std::string* 
     }
     ImGui::GetIO().IniFilename = nullptr;
     LoadUIFont();
+    // Nothing else reads the atlas before the first UI pass.
+    s.fontBuild = std::thread([atlas = ImGui::GetIO().Fonts] {
+        unsigned char* pixels = nullptr;
+        int w = 0;
+        int h = 0;
+        atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+    });
     s.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.context);
     s.imguiGl = s.imguiSdl && ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!s.imguiGl) {
@@ -212,6 +227,7 @@ bool Window::Open(int width, int height, const std::string& title, std::string* 
 }
 
 void Window::Close() {
+    FontReady();
     if (s.context) {
         SDL_GL_MakeCurrent(s.window, s.context);
         ReleaseFrame();
