@@ -106,7 +106,11 @@ void Drawing(benchmark::State& state) {
     Window::Close();
     Window::KeepFrames(true);
 }
-BENCHMARK(Drawing)->ArgsProduct({{0, 1, 3}, {1, 2, 0}, {1, 0}})->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Drawing)
+    ->ArgsProduct({{0, 1, 3}, {1, 2, 0}, {1, 0}})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 // A level load in a window as the game does it: the scene built, woken and drawn once.
 void LoadDrawn(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {

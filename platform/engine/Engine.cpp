@@ -123,7 +123,9 @@ void Engine::Register(Component* c) {
     CompactOrder();
     c->sequence_ = nextSequence_++;
     // Equal priorities keep creation order, so new components go after their peers.
-    auto insert = [c](std::vector<Component*>& list) { list.insert(std::upper_bound(list.begin(), list.end(), c, ByOrder), c); };
+    auto insert = [c](std::vector<Component*>& list) {
+        list.insert(std::upper_bound(list.begin(), list.end(), c, ByOrder), c);
+    };
     insert(order_);
     const TypeInfo& type = c->type();
     for (int hook = 0; hook < kFrameHooks; ++hook) {
@@ -391,7 +393,7 @@ void Engine::Forget(Component* c) {
     std::replace(order_.begin(), order_.end(), c, static_cast<Component*>(nullptr));
     const TypeInfo& type = c->type();
     for (int hook = 0; hook < kFrameHooks; ++hook) {
-        if (type.frameHooks & (1u << hook)) std::replace(hooked_[hook].begin(), hooked_[hook].end(), c, static_cast<Component*>(nullptr));
+        if (type.frameHooks & (1u << hook)) std::ranges::replace(hooked_[hook], c, static_cast<Component*>(nullptr));
     }
     // Only registered components were counted (a component of a scene still being built was not).
     if (c->sequence_ != 0) {
