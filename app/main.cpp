@@ -18,6 +18,7 @@
 #include "core/NavigationManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FrameTimes.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
@@ -39,7 +40,7 @@ std::string StatusLine() {
     }
     Engine& e = Engine::Get();
     return "scene " + std::to_string(e.activeScene().buildIndex()) + " " + e.activeScene().name() + ", frame " +
-           std::to_string(Time::frameCount()) + ", screens [" + screens + "]";
+           std::to_string(Time::frameCount()) + ", screens [" + screens + "], frame time " + FrameTimes::Text();
 }
 
 bool WriteDump(const std::string& target) {
@@ -60,6 +61,7 @@ bool WriteDump(const std::string& target) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     CLI::App cli{"Tiltwing: drive, fly and finish the missions."};
     bool headless = false, status = false;
     std::string scene = "0", dataDir, scriptFile, dumpFile, screenshot, logFile, window = "1280x720";
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
     cli.add_option("--window", window, "Window size WxH")->capture_default_str();
     cli.add_option("--log", logFile, "Also write the log to FILE");
     cli.add_option("--seed", seed, "Seed of the random source (headless default 1; windowed play: the clock)");
-    cli.add_flag("--status", status, "Print one line per second of game time (scene, frame, open screens)");
+    cli.add_flag("--status", status, "Print one line per second of game time (scene, frame, open screens, frame time)");
     std::optional<uint16_t> hostPort;
     std::string connectTo;
     auto* hostOpt = cli.add_option("--host", hostPort, "Host a network session of the drive scene (or --scene) on this UDP port")
@@ -137,6 +139,7 @@ int main(int argc, char** argv) {
 
     if (!headless) {
         std::string error;
+        Window::KeepFrames(!screenshot.empty()); // only a screenshot needs the frame read back
         if (!Window::Open(width, height, "Tiltwing", &error)) {
             std::cerr << "tiltwing: cannot open the window (" << error << "); use --headless\n";
             Settings::Close();
@@ -195,10 +198,12 @@ int main(int argc, char** argv) {
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
         }
+        auto work = Clock::now();
         net.Poll();
         engine.Frame(dt);
         net.Flush();
         AudioDevice::Update(dt);
+        FrameTimes::Add(std::chrono::duration<double>(Clock::now() - work).count(), Time::unscaledTimeAsDouble());
         if (headless && networked) {
             // Peers share real time, so a networked headless run keeps to it.
             paced += std::chrono::microseconds(1000000 / 60);
@@ -212,6 +217,12 @@ int main(int argc, char** argv) {
         if (!engine.loadError().empty()) {
             std::cerr << "tiltwing: " << engine.loadError() << "\n";
             exitCode = 2;
+        }
+        if (status && Time::frameCount() == 1) {
+            // Start-up cost: window, GL, the scene and its first frame.
+            std::cout << "first frame done after "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() << " ms"
+                      << std::endl;
         }
         while (status && Time::time() + 1e-6 >= nextStatus) {
             std::cout << StatusLine() << std::endl;

@@ -18,11 +18,21 @@ public:
     float speed = 1; // (m/s)
 };
 
+// Components that only hold data or answer events: most of a scene's components.
+class Idle : public Behaviour {};
+
+void AddObjects(int64_t count, int idlePerObject) {
+    for (int64_t i = 0; i < count; ++i) {
+        GameObject* go = GameObject::Create("o");
+        for (int k = 0; k < idlePerObject; ++k) go->AddComponent<Idle>();
+        go->AddComponent<Spinner>();
+    }
+}
+
+// One updating component an object; with three idle ones beside it on each object (second argument).
 void FrameWithObjects(benchmark::State& state) {
     Engine::Reset();
-    for (int64_t i = 0; i < state.range(0); ++i) {
-        GameObject::Create("o")->AddComponent<Spinner>();
-    }
+    AddObjects(state.range(0), static_cast<int>(state.range(1)));
     Engine::Get().RunFrames(2);
     for (auto _ : state) {
         Engine::Get().Frame(1.0 / 60.0);
@@ -30,7 +40,7 @@ void FrameWithObjects(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     Engine::Reset();
 }
-BENCHMARK(FrameWithObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameWithObjects)->ArgsProduct({{1000, 10000}, {0, 3}})->Unit(benchmark::kMicrosecond);
 
 // Destroying many objects in one frame (wrecks, debris, a scene unload) stays linear.
 void DestroyInOneFrame(benchmark::State& state) {

@@ -120,14 +120,26 @@ Component* Engine::Attach(GameObject& go, std::unique_ptr<Component> c, const Ty
 }
 
 void Engine::Register(Component* c) {
-    if (orderHasHoles_) {
-        std::erase(order_, nullptr);
-        orderHasHoles_ = false;
-    }
+    CompactOrder();
     c->sequence_ = nextSequence_++;
     // Equal priorities keep creation order, so new components go after their peers.
-    auto it = std::upper_bound(order_.begin(), order_.end(), c, ByOrder);
-    order_.insert(it, c);
+    auto insert = [c](std::vector<Component*>& list) {
+        list.insert(std::upper_bound(list.begin(), list.end(), c, ByOrder), c);
+    };
+    insert(order_);
+    const TypeInfo& type = c->type();
+    for (int hook = 0; hook < kFrameHooks; ++hook) {
+        if (type.frameHooks & (1u << hook)) insert(hooked_[hook]);
+    }
+    if (type.collisionHooks) ++c->gameObject_->collisionListeners_;
+    if (type.triggerHooks) ++c->gameObject_->triggerListeners_;
+}
+
+void Engine::CompactOrder() {
+    if (!orderHasHoles_) return;
+    std::erase(order_, nullptr);
+    for (auto& list : hooked_) std::erase(list, nullptr);
+    orderHasHoles_ = false;
 }
 
 void Engine::RegisterTree(GameObject& root) {
@@ -379,6 +391,15 @@ void Engine::FreeComponent(Component* c) {
 
 void Engine::Forget(Component* c) {
     std::replace(order_.begin(), order_.end(), c, static_cast<Component*>(nullptr));
+    const TypeInfo& type = c->type();
+    for (int hook = 0; hook < kFrameHooks; ++hook) {
+        if (type.frameHooks & (1u << hook)) std::ranges::replace(hooked_[hook], c, static_cast<Component*>(nullptr));
+    }
+    // Only registered components were counted (a component of a scene still being built was not).
+    if (c->sequence_ != 0) {
+        if (type.collisionHooks) --c->gameObject_->collisionListeners_;
+        if (type.triggerHooks) --c->gameObject_->triggerListeners_;
+    }
     std::erase(startQueue_, c);
     orderHasHoles_ = true;
 }
@@ -429,7 +450,10 @@ void Engine::Free(const std::vector<GameObject*>& roots) {
     for (GameObject* g : all) {
         for (auto& c : g->components_) comps.insert(c.get());
     }
-    std::replace_if(order_.begin(), order_.end(), [&](Component* c) { return comps.count(c) > 0; }, nullptr);
+    // Their objects go too, so the listener counts need no update.
+    auto dying = [&](Component* c) { return c && comps.count(c) > 0; };
+    std::replace_if(order_.begin(), order_.end(), dying, nullptr);
+    for (auto& list : hooked_) std::replace_if(list.begin(), list.end(), dying, nullptr);
     std::erase_if(startQueue_, [&](Component* c) { return comps.count(c) > 0; });
     orderHasHoles_ = true;
     std::unordered_set<GameObject*> gone(all.begin(), all.end());
@@ -460,22 +484,31 @@ void Engine::Frame(double unscaledDelta) {
     FixedSteps();
     if (inputEvents) inputEvents();
 
-    std::vector<Component*> snapshot = order_;
-    for (Component* c : snapshot) {
-        if (c && c->alive() && c->started_ && c->enabledCalled_) c->Update();
-    }
+    RunHook(1);
     StepRoutines(false);
     StepInvokes();
-    snapshot = order_;
-    for (Component* c : snapshot) {
-        if (c && c->alive() && c->started_ && c->enabledCalled_) c->LateUpdate();
-    }
+    RunHook(2);
     EndOfFrame();
     if (render) render();
 }
 
 void Engine::RunFrames(int count, double unscaledDelta) {
     for (int i = 0; i < count && !quit_; ++i) Frame(unscaledDelta);
+}
+
+void Engine::RunHook(int hook) {
+    static constexpr void (Component::*kHooks[kFrameHooks])() = {&Component::FixedUpdate, &Component::Update,
+                                                                 &Component::LateUpdate};
+    const auto fn = kHooks[hook];
+    // A hook may add or remove components: walk a copy. The buffer is taken, not shared, so a
+    // frame run from inside a hook gets one of its own.
+    std::vector<Component*> snapshot;
+    snapshot.swap(snapshot_);
+    snapshot.assign(hooked_[hook].begin(), hooked_[hook].end());
+    for (Component* c : snapshot) {
+        if (c && c->started_ && c->enabledCalled_ && c->alive()) (c->*fn)();
+    }
+    snapshot_.swap(snapshot);
 }
 
 void Engine::RunStarts() {
@@ -501,10 +534,7 @@ void Engine::FixedSteps() {
     while (t.fixedTime + step <= t.time + 1e-9) {
         t.fixedTime += step;
         t.inFixedStep = true;
-        std::vector<Component*> snapshot = order_;
-        for (Component* c : snapshot) {
-            if (c && c->alive() && c->started_ && c->enabledCalled_) c->FixedUpdate();
-        }
+        RunHook(0);
         if (physicsStep) physicsStep();
         StepRoutines(true);
         t.inFixedStep = false;
@@ -616,10 +646,7 @@ void Engine::EndOfFrame() {
         }
         Free(roots);
     }
-    if (orderHasHoles_) {
-        std::erase(order_, nullptr);
-        orderHasHoles_ = false;
-    }
+    CompactOrder();
     std::erase_if(listeners_, [](auto& l) { return !l->owner->object; });
     DoPendingLoad();
 }

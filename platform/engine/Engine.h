@@ -122,6 +122,9 @@ private:
     void RunStarts();
     void FixedSteps();
     void StepRoutines(bool fixedStep);
+    void RunHook(int hook);
+    void Unlist(Component* c);
+    void CompactOrder();
     void StepInvokes();
     void EndOfFrame();
     void KillTree(GameObject& go);
@@ -146,6 +149,10 @@ private:
     std::unique_ptr<Scene> persistent_;
     Scene* incoming_ = nullptr; // the scene being loaded while the active one unloads
     std::vector<Component*> order_; // by (priority, sequence); may hold freed slots as null
+    // The components whose type overrides FixedUpdate, Update, LateUpdate, in the same order.
+    static constexpr int kFrameHooks = 3;
+    std::vector<Component*> hooked_[kFrameHooks];
+    std::vector<Component*> snapshot_; // reused by the frame loop
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> doomed_;
     std::vector<Component*> doomedComponents_;

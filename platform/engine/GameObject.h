@@ -59,6 +59,11 @@ public:
     // Every component of this object whose type declares a handler for `message` receives it.
     void SendMessage(const std::string& message, const Value& argument = {});
 
+    // How many of its live components override a collision or a trigger hook: contacts of an
+    // object nobody listens on need no dressing up.
+    int collisionListeners() const { return collisionListeners_; }
+    int triggerListeners() const { return triggerListeners_; }
+
     // Path of names from the scene root ("Levels/Level 1").
     std::string path() const;
 
@@ -82,6 +87,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool template_ = false;
+    int collisionListeners_ = 0; // registered components with collision hooks
+    int triggerListeners_ = 0;   // registered components with trigger hooks
 };
 
 } // namespace tw

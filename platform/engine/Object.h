@@ -22,15 +22,20 @@ public:
     uint64_t instanceId() const { return id_; }
     const std::shared_ptr<Handle>& handle() const { return handle_; }
     // False from the moment the object is destroyed (even before it is freed).
-    bool alive() const { return handle_->object != nullptr; }
+    bool alive() const { return !gone_; }
 
 protected:
     // Makes the object absent for every Ref and lookup from now on.
-    void MarkGone() { handle_->object = nullptr; }
+    void MarkGone() {
+        handle_->object = nullptr;
+        gone_ = true;
+    }
 
 private:
     std::shared_ptr<Handle> handle_;
     uint64_t id_;
+    bool gone_ = false; // mirrors the handle, so the frame loop need not follow it
+
 };
 
 // A weak reference that reads as empty once its target is destroyed.

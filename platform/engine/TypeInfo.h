@@ -43,6 +43,9 @@ struct TypeInfo {
     // hooks: contacts are not dressed up for objects that nobody listens on.
     bool collisionHooks = true;
     bool triggerHooks = true;
+    // The per-frame hooks it overrides: bit 0 FixedUpdate, 1 Update, 2 LateUpdate. The frame
+    // loop walks only the components whose type overrides a hook.
+    unsigned frameHooks = 7;
     // The pointer hooks it overrides: bit 0 down, 1 up, 2 click, 3 begin drag, 4 drag, 5 end drag.
     unsigned pointerHooks = 63;
 
@@ -84,6 +87,10 @@ struct Listens {
     static constexpr bool trigger() {
         return TW_OVERRIDES(OnTriggerEnter) || TW_OVERRIDES(OnTriggerStay) || TW_OVERRIDES(OnTriggerExit);
     }
+    static constexpr unsigned frame() {
+        return (TW_OVERRIDES(FixedUpdate) ? 1u : 0u) | (TW_OVERRIDES(Update) ? 2u : 0u) |
+               (TW_OVERRIDES(LateUpdate) ? 4u : 0u);
+    }
     static constexpr unsigned pointer() {
         return (TW_OVERRIDES(OnPointerDown) ? 1u : 0u) | (TW_OVERRIDES(OnPointerUp) ? 2u : 0u) |
                (TW_OVERRIDES(OnPointerClick) ? 4u : 0u) | (TW_OVERRIDES(OnBeginDrag) ? 8u : 0u) |
@@ -108,6 +115,7 @@ public:
             info.collisionHooks = Listens<T>::collision();
             info.triggerHooks = Listens<T>::trigger();
             info.pointerHooks = Listens<T>::pointer();
+            info.frameHooks = Listens<T>::frame();
         }
         return info;
     }

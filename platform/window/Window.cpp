@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <thread>
 #include <vector>
 
 #include "imgui.h"
@@ -13,6 +14,7 @@
 
 #include <stb_image_write.h>
 
+#include "platform/engine/FrameTimes.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
@@ -44,9 +46,14 @@ struct State {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool sdlStarted = false;
+    bool padsTried = false;
+    bool padsStarted = false;
+    bool drawn = false; // a frame has reached the window
     bool imguiSdl = false;
     bool imguiGl = false;
     bool ownsImGuiContext = false;
+    // Rasterises the UI font while the scene loads; the first UI pass waits for it.
+    std::thread fontBuild;
     // The frame is drawn here and copied to the window, so the last frame can still be read after the swap.
     GLuint frameBuffer = 0;
     GLuint colorBuffer = 0;
@@ -55,6 +62,17 @@ struct State {
     int frameHeight = 0; // (px)
     bool hasFrame = false;
 };
+bool keepFrames = true; // outlives the window: the program chooses before opening it
+bool showFrameTime = false; // F3: the frame-time counter in the top left corner
+
+void DrawFrameTime() {
+    const std::string text = FrameTimes::Text();
+    ImDrawList& list = *ImGui::GetForegroundDrawList();
+    const float size = 20; // (px)
+    ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, text.c_str());
+    list.AddRectFilled(ImVec2(4, 4), ImVec2(12 + extent.x, 12 + extent.y), IM_COL32(0, 0, 0, 160));
+    list.AddText(ImGui::GetFont(), size, ImVec2(8, 8), IM_COL32(255, 255, 255, 255), text.c_str());
+}
 
 State s;
 
@@ -111,7 +129,12 @@ void ScreenChanged() {
     Canvas::SetScreenSize(w, h);
 }
 
+void FontReady() {
+    if (s.fontBuild.joinable()) s.fontBuild.join();
+}
+
 void DrawUI(int width, int height) {
+    FontReady();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The UI works in drawable pixels.
@@ -121,6 +144,7 @@ void DrawUI(int width, int height) {
     ImGui::NewFrame();
     UIDraw::Draw(*ImGui::GetBackgroundDrawList());
     ImmediatePass::Run();
+    if (showFrameTime) DrawFrameTime();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -135,7 +159,8 @@ bool Window::Open(int width, int height, const std::string& title, std::string* 
     // Touches arrive as fingers of their own; no mouse copies of them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Pads start after the first frame (see PumpEvents): their scan would delay it.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Fail(error, std::string("SDL cannot start: ") + SDL_GetError());
         return false;
     }
@@ -180,6 +205,13 @@ bool Window::Open(int width, int height, const std::string& title, std::string* 
     }
     ImGui::GetIO().IniFilename = nullptr;
     LoadUIFont();
+    // Nothing else reads the atlas before the first UI pass.
+    s.fontBuild = std::thread([atlas = ImGui::GetIO().Fonts] {
+        unsigned char* pixels = nullptr;
+        int w = 0;
+        int h = 0;
+        atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+    });
     s.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.context);
     s.imguiGl = s.imguiSdl && ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!s.imguiGl) {
@@ -195,6 +227,7 @@ bool Window::Open(int width, int height, const std::string& title, std::string* 
 }
 
 void Window::Close() {
+    FontReady();
     if (s.context) {
         SDL_GL_MakeCurrent(s.window, s.context);
         ReleaseFrame();
@@ -210,7 +243,8 @@ void Window::Close() {
     }
     if (s.context) SDL_GL_DeleteContext(s.context);
     if (s.window) SDL_DestroyWindow(s.window);
-    if (s.sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    if (s.padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (s.sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s = State{};
     Screen::SetSize(1280, 720);
     Canvas::SetScreenSize(1280, 720);
@@ -228,6 +262,12 @@ Vector2 Window::size() {
 
 bool Window::PumpEvents() {
     if (!s.window) return false;
+    if (s.drawn && !s.padsTried) {
+        // Pads plugged in already arrive as added devices with the next events.
+        s.padsTried = true;
+        s.padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!s.padsStarted) Log::Warning(std::string("window: game pads cannot start: ") + SDL_GetError());
+    }
     bool open = true;
     int windowW = 1;
     int windowH = 1;
@@ -247,6 +287,9 @@ bool Window::PumpEvents() {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ScreenChanged();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) DeviceInput::ReleaseAll();
         } else {
+            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F3 && !e.key.repeat) {
+                showFrameTime = !showFrameTime;
+            }
             DeviceInput::Handle(e, scale, static_cast<float>(drawH));
         }
     }
@@ -259,6 +302,15 @@ void Window::Draw() {
     int w = 0;
     int h = 0;
     Drawable(w, h);
+    if (!keepFrames) {
+        if (s.frameBuffer) ReleaseFrame();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        Renderer::DrawScene(w, h);
+        DrawUI(w, h);
+        SDL_GL_SwapWindow(s.window);
+        s.drawn = true;
+        return;
+    }
     if (!EnsureFrame(w, h)) return;
     glBindFramebuffer(GL_FRAMEBUFFER, s.frameBuffer);
     Renderer::DrawScene(w, h);
@@ -269,11 +321,18 @@ void Window::Draw() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(s.window);
     s.hasFrame = true;
+    s.drawn = true;
 }
+
+void Window::KeepFrames(bool keep) { keepFrames = keep; }
 
 bool Window::SaveScreenshot(const std::string& path, std::string* error) {
     if (!s.window) {
         Fail(error, "no window is open");
+        return false;
+    }
+    if (!keepFrames) {
+        Fail(error, "frames are drawn straight to the window and not kept");
         return false;
     }
     if (!s.hasFrame) {

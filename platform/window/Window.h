@@ -16,10 +16,15 @@ public:
     static Vector2 size();
 
     // Feeds this frame's SDL events to tw::Input and the UI pointers; false once the window is closed.
+    // F3 shows or hides the frame-time counter.
     static bool PumpEvents();
     // The scene through every enabled camera by depth, then the UI canvases, then swaps.
     static void Draw();
-    // PNG of the last drawn frame.
+    // Whether frames are drawn into a frame of their own and copied to the window, so the last
+    // one can be read after the swap (the default), or straight into the window: the copy costs
+    // a software rasteriser a third of its frame.
+    static void KeepFrames(bool keep);
+    // PNG of the last drawn frame; needs kept frames.
     static bool SaveScreenshot(const std::string& path, std::string* error);
 };
 

@@ -14,6 +14,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FrameTimes.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Reflection.h"
@@ -698,4 +699,83 @@ TEST(LogTest, DebugLinesGoToTheFileAndCapturesButNotStderr) {
     EXPECT_EQ(err, "level 2\n");
     EXPECT_EQ(captured, "per frame 1.5\nlevel 2\n");
     EXPECT_EQ(file, "per frame 1.5\nlevel 2\n");
+}
+
+namespace {
+// Each overrides one frame hook, or none, or inherits one.
+class OnlyLate : public Behaviour {
+public:
+    void LateUpdate() override { Note(gameObject()->name + ".Late"); }
+};
+class OnlyFixed : public Behaviour {
+public:
+    void FixedUpdate() override { Note(gameObject()->name + ".Fixed"); }
+};
+class Quiet : public Behaviour {};
+class InheritsLate : public OnlyLate {};
+class Bumps : public Behaviour {
+public:
+    void OnCollisionEnter(const Collision&) override {}
+};
+class Senses : public Behaviour {
+public:
+    void OnTriggerExit(Collider&) override {}
+};
+} // namespace
+
+TEST_F(EngineTest, FrameHooksReachOnlyTheTypesThatOverrideThemInOrder) {
+    EXPECT_EQ(TypeRegistry::Of<Quiet>().frameHooks, 0u);
+    EXPECT_EQ(TypeRegistry::Of<OnlyFixed>().frameHooks, 1u);
+    EXPECT_EQ(TypeRegistry::Of<OnlyLate>().frameHooks, 4u);
+    EXPECT_EQ(TypeRegistry::Of<InheritsLate>().frameHooks, 4u);
+    EXPECT_EQ(TypeRegistry::Of<Recorder>().frameHooks, 3u);
+    GameObject* a = GameObject::Create("A");
+    a->AddComponent<Quiet>();
+    a->AddComponent<InheritsLate>();
+    GameObject* b = GameObject::Create("B");
+    b->AddComponent<OnlyFixed>();
+    b->AddComponent<OnlyLate>();
+    GameObject* c = GameObject::Create("C");
+    auto* late = c->AddComponent<OnlyLate>();
+    engine().RunFrames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"A.Late", "B.Late", "C.Late"}));
+    events.clear();
+    engine().RunFrames(1); // fixed steps start once Start has run
+    EXPECT_EQ(events, (std::vector<std::string>{"B.Fixed", "A.Late", "B.Late", "C.Late"}));
+    // Disabled, destroyed and re-added components leave and join the hook lists as before.
+    events.clear();
+    late->setEnabled(false);
+    Destroy(b->GetComponent<OnlyFixed>());
+    a->AddComponent<OnlyFixed>();
+    engine().RunFrames(2);
+    EXPECT_EQ(Only(".Fixed"), (std::vector<std::string>{"A.Fixed", "A.Fixed"}));
+    EXPECT_EQ(Only(".Late"), (std::vector<std::string>{"A.Late", "B.Late", "A.Late", "B.Late"}));
+}
+
+TEST_F(EngineTest, ObjectsCountTheirContactListeners) {
+    GameObject* go = GameObject::Create("Car");
+    go->AddComponent<Quiet>();
+    EXPECT_EQ(std::make_pair(go->collisionListeners(), go->triggerListeners()), std::make_pair(0, 0));
+    auto* bumps = go->AddComponent<Bumps>();
+    go->AddComponent<Senses>();
+    go->AddComponent<Bumps>();
+    EXPECT_EQ(std::make_pair(go->collisionListeners(), go->triggerListeners()), std::make_pair(2, 1));
+    Destroy(bumps);
+    engine().RunFrames(1);
+    EXPECT_EQ(std::make_pair(go->collisionListeners(), go->triggerListeners()), std::make_pair(1, 1));
+    // A copy counts its own once it is live.
+    GameObject* copy = Instantiate(*go);
+    EXPECT_EQ(std::make_pair(copy->collisionListeners(), copy->triggerListeners()), std::make_pair(1, 1));
+}
+
+TEST(FrameTimesTest, SummariseTheFramesOfTheLastSecond) {
+    FrameTimes::Reset();
+    EXPECT_EQ(FrameTimes::Text(), "no frames");
+    FrameTimes::Add(0.020, 0.5); // a second and more before the last: dropped
+    for (int i = 1; i <= 4; ++i) FrameTimes::Add(0.002 * i, 1.5 + 0.25 * i); // 2, 4, 6, 8 ms
+    FrameTimes::Summary s = FrameTimes::LastSecond();
+    EXPECT_EQ(s.frames, 4);
+    EXPECT_NEAR(s.mean, 5.0, 1e-9);
+    EXPECT_NEAR(s.worst, 8.0, 1e-9);
+    FrameTimes::Reset();
 }

@@ -1,6 +1,7 @@
 // The window draws a lit scene and saves it: run under a display (CTest wraps it in Xvfb).
 #include <cstdlib>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -74,4 +75,56 @@ TEST(WindowTest, DrawsTheBoxInItsColourOverTheBackground) {
         EXPECT_TRUE(c.ApproxEqual(background, 0.02f)) << x << "," << y << ": " << c.r << " " << c.g << " " << c.b;
     }
     stbi_image_free(png);
+}
+
+namespace {
+unsigned char* Shot(const std::string& path, int& w, int& h) {
+    std::string error;
+    EXPECT_TRUE(Window::SaveScreenshot(path, &error)) << error;
+    int channels = 0;
+    return stbi_load(path.c_str(), &w, &h, &channels, 4);
+}
+} // namespace
+
+TEST(WindowTest, F3ShowsTheFrameTimeAndUnkeptFramesCannotBeSaved) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY to open a window on";
+    Engine::Reset();
+    RenderSettings::Reset();
+    std::string error;
+    ASSERT_TRUE(Window::Open(320, 240, "window test", &error)) << error;
+    GameObject* cam = GameObject::Create("Camera");
+    cam->AddComponent<Camera>()->backgroundColor = Color(1, 1, 1, 1);
+    Engine::Get().RunFrames(1);
+    TestFolder dir("window");
+    int w = 0;
+    int h = 0;
+    // The counter's dark box sits in the top left corner only after F3.
+    auto corner = [&](const std::string& name) {
+        EXPECT_TRUE(Window::PumpEvents());
+        Window::Draw();
+        unsigned char* png = Shot((dir / name).string(), w, h);
+        int value = png ? png[(6 * w + 6) * 4] : -1;
+        stbi_image_free(png);
+        return value;
+    };
+    EXPECT_GT(corner("before.png"), 240);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_F3;
+    SDL_PushEvent(&key);
+    EXPECT_LT(corner("shown.png"), 160);
+    SDL_PushEvent(&key);
+    EXPECT_GT(corner("hidden.png"), 240);
+
+    // Drawn straight to the window, the frame is gone after the swap: saying so beats a stale picture.
+    Window::KeepFrames(false);
+    Window::Draw();
+    std::string why;
+    EXPECT_FALSE(Window::SaveScreenshot((dir / "direct.png").string(), &why));
+    EXPECT_NE(why.find("not kept"), std::string::npos) << why;
+    Window::KeepFrames(true);
+    Window::Draw();
+    EXPECT_TRUE(Window::SaveScreenshot((dir / "kept.png").string(), &why)) << why;
+    Window::Close();
+    Engine::Reset();
 }
