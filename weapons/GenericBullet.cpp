@@ -14,9 +14,8 @@ void GenericBullet::Awake() { t = Time::time(); }
 
 void GenericBullet::Start() {
     // The hit is taken as the weapon saw it: a collider gone since then makes no hole.
-    if (!target.collider || !bulletHoleDecal) return;
-    Transform* on = target.transform();
-    if (!on) return;
+    if (!hit_ || !bulletHoleDecal) return;
+    Transform* on = hit_->transform();
     const Vector3 at = target.point + target.normal * decalDistance;
     GameObject* hole = Instantiate(*bulletHoleDecal, at, Quaternion::LookRotation(target.normal));
     hole->transform().SetParent(on, true);

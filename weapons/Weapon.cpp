@@ -171,7 +171,7 @@ void Weapon::FirePellet(const Vector3& spawnPos, const Quaternion& spawnRot) {
         }
         if (BulletMold) {
             GameObject* b = Instantiate(*BulletMold, spawnPos, spawnRot);
-            if (GenericBullet* g = b->GetComponent<GenericBullet>()) g->target = h;
+            if (GenericBullet* g = b->GetComponent<GenericBullet>()) g->SetTarget(h);
             b->transform().SetParent(transform(), true);
         }
         return;
