@@ -419,6 +419,7 @@ bool SettingsStore::Save() {
         Log::Error("settings: cannot save to " + path_ + ": " + error);
         return false;
     }
+    if (Log::Wants(Log::Level::Debug)) Log::Debug("settings: saved " + SavedLine());
     dirty_.clear();
     clearAll_ = false;
     return true;
@@ -463,6 +464,23 @@ bool SettingsStore::WriteChanges(std::string& error) {
         return false;
     }
     return true;
+}
+
+std::string SettingsStore::SavedLine() const {
+    std::string line = clearAll_ ? "(all cleared)" : "";
+    for (const std::string& key : dirty_) {
+        auto it = entries_.find(key);
+        line += (line.empty() ? "" : " ") + key;
+        if (it == entries_.end()) {
+            line += " deleted";
+            continue;
+        }
+        const Entry& e = it->second;
+        line += "=" + (e.type == Entry::Type::Int     ? std::to_string(e.i)
+                       : e.type == Entry::Type::Float ? std::to_string(e.f)
+                                                      : "\"" + e.s + "\"");
+    }
+    return line;
 }
 
 std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
