@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace tw {
 namespace {
@@ -163,8 +164,12 @@ bool SettingsStore::Open(const std::string& path) {
         Log::Error("settings: cannot open " + path + ": " + error);
         return false;
     }
+    // A save also writes a journal beside the file, so the folder must be writable too.
+    std::string folder = parent.empty() ? "." : parent.string();
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        Log::Warning("settings: " + path + " is read-only; saving will fail");
+        Log::Warning("settings: " + path + " is read-only; progress will not be kept");
+    } else if (access(folder.c_str(), W_OK) != 0) {
+        Log::Warning("settings: the folder " + folder + " is read-only; progress will not be kept");
     }
     openFailed_ = false;
     return true;
@@ -239,6 +244,17 @@ SettingsStore::OpenResult SettingsStore::CheckSchema(std::string& error) {
         return IsUnreadableCode(rc) ? OpenResult::Unreadable : OpenResult::Failed;
     }
     if (columns == 0) {
+        // Only a file with nothing in it becomes ours: another program's database is set aside.
+        Statement tables(db_, "SELECT count(*) FROM sqlite_master");
+        rc = tables.PrepareCode() == SQLITE_OK ? sqlite3_step(tables.Get()) : tables.PrepareCode();
+        if (rc != SQLITE_ROW) {
+            error = Describe(db_, rc);
+            return IsUnreadableCode(rc) ? OpenResult::Unreadable : OpenResult::Failed;
+        }
+        if (sqlite3_column_int(tables.Get(), 0) != 0) {
+            error = "it holds no settings table (a database of another program?)";
+            return OpenResult::Unreadable;
+        }
         rc = Exec(db_, kCreateTable);
         if (rc != SQLITE_OK) {
             error = "cannot create table settings: " + Describe(db_, rc);
