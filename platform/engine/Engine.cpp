@@ -708,7 +708,9 @@ void Engine::UnloadScene(Scene& scene) {
 
 void Engine::ApplyLoad(const nlohmann::json& doc, const std::string& path, int buildIndex) {
     loadError_.clear();
-    auto scene = std::make_unique<Scene>(doc.value("name", SceneIndex::StemOf(path)), buildIndex);
+    // A file that is not a scene object is refused by Build, which names the file.
+    bool named = doc.is_object() && doc.contains("name") && doc["name"].is_string();
+    auto scene = std::make_unique<Scene>(named ? doc["name"].get<std::string>() : SceneIndex::StemOf(path), buildIndex);
     scene->staged_ = true;
     try {
         SceneLoader::Build(doc, path, *scene);
