@@ -177,8 +177,11 @@ int main(int argc, char** argv) {
     }
 
     std::string dir = dataDir.empty() ? Settings::DefaultDirectory() : dataDir;
-    if (dir.empty() || !Settings::Open(Settings::FileIn(dir))) {
-        Log::Warning("settings: cannot open a settings file in \"" + dir + "\"; progress will not be kept");
+    // A file that cannot be opened is reported by the store itself.
+    if (dir.empty()) {
+        Log::Warning("settings: no data folder known; progress will not be kept");
+    } else {
+        Settings::Open(Settings::FileIn(dir));
     }
 
     if (!headless) {

@@ -129,7 +129,7 @@ bool SettingsStore::Open(const std::string& path) {
     path_ = path;
     openFailed_ = true;
     if (path.empty()) {
-        Log::Error("settings: no file name given");
+        Log::Error("settings: no file name given; progress will not be kept");
         return false;
     }
 
@@ -138,30 +138,38 @@ bool SettingsStore::Open(const std::string& path) {
         std::error_code ec;
         fs::create_directories(parent, ec);
         if (ec) {
-            Log::Error("settings: cannot create folder " + parent.string() + ": " + ec.message());
+            Log::Error("settings: cannot create folder " + parent.string() + ": " + ec.message() +
+                       "; progress will not be kept");
             return false;
         }
     }
 
+    // SQLite replays or discards a journal as it opens the file; a copy keeps it for setting aside.
+    const std::string journal = path + "-journal", keptJournal = path + "-journal.kept";
+    std::error_code ec;
+    bool kept = Exists(journal) && fs::copy_file(journal, keptJournal, fs::copy_options::overwrite_existing, ec);
     std::string error;
     OpenResult result = OpenFile(error);
     if (result == OpenResult::Unreadable) {
         CloseHandle();
         entries_.clear();
+        if (kept) fs::rename(keptJournal, journal, ec);
         std::string aside = AsideName(path);
         std::string moveError;
         if (!MoveAside(path, aside, moveError)) {
-            Log::Error("settings: " + path + " is unreadable (" + error + ") and cannot be moved aside: " + moveError);
+            Log::Error("settings: " + path + " is unreadable (" + error + ") and cannot be moved aside: " + moveError +
+                       "; progress will not be kept");
             return false;
         }
         Log::Warning("settings: " + path + " is unreadable (" + error + "); moved it to " + aside +
                      " and started with empty settings");
         result = OpenFile(error);
     }
+    if (kept) fs::remove(keptJournal, ec);
     if (result != OpenResult::Ok) {
         CloseHandle();
         entries_.clear();
-        Log::Error("settings: cannot open " + path + ": " + error);
+        Log::Error("settings: cannot open " + path + ": " + error + "; progress will not be kept");
         return false;
     }
     // A save also writes a journal beside the file, so the folder must be writable too.
@@ -416,10 +424,8 @@ void SettingsStore::DeleteAll() {
 
 bool SettingsStore::Save() {
     if (!db_) {
-        if (openFailed_) {
-            Log::Error("settings: cannot save, " + path_ + " could not be opened");
-            return false;
-        }
+        // The failed open has said that progress will not be kept.
+        if (openFailed_) return false;
         dirty_.clear();
         clearAll_ = false;
         return true;
