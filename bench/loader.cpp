@@ -38,6 +38,14 @@ void DeepChildren(benchmark::State& state) {
 }
 BENCHMARK(DeepChildren)->Arg(50)->Arg(95)->Unit(benchmark::kMicrosecond);
 
+// Many root objects: each used to be searched for among all the others.
+void WideScene(benchmark::State& state) {
+    std::string objects;
+    for (int64_t i = 0; i < state.range(0); ++i) objects += std::string(i ? "," : "") + R"({"name": "o", "position": [1, 0, 0]})";
+    Load(state, Write("tw-bench-wide.json", R"({"objects": [)" + objects + "]}"));
+}
+BENCHMARK(WideScene)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // Far too deep: refused while parsing, whatever the depth.
 void RefusedNesting(benchmark::State& state) {
     Load(state, Write("tw-bench-nest.json", R"({"objects": [{"name": "a", "position": )" +

@@ -98,7 +98,7 @@ GameObject* Engine::CreateObject(const std::string& name, Scene* scene) {
     raw->scene_ = &s;
     raw->activeInHierarchy_ = !s.staged_;
     s.owned_.push_back(std::move(go));
-    s.AddRoot(raw);
+    s.roots_.push_back(raw); // new: no need for AddRoot's search, which made big scenes quadratic
     return raw;
 }
 

@@ -360,15 +360,28 @@ json SceneLoader::ReadFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
-    // Nesting is refused while parsing, so nothing after (building, errors, freeing) recurses deep.
-    auto bounded = [&](int depth, json::parse_event_t, json&) {
-        if (depth > kMaxDepth) {
-            throw LoadError(path + ": nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    // Nesting is refused before parsing, so nothing after (building, errors, freeing) recurses deep.
+    // (A parse callback would do it too, but nlohmann's callback parser is quadratic in wide arrays.)
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) {
+                throw LoadError(path + ":" + LineColumn(text, i) + ": nested more than " + std::to_string(kMaxDepth) +
+                                " levels deep");
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
         }
-        return true;
-    };
+    }
     try {
-        return json::parse(text, bounded);
+        return json::parse(text);
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         // nlohmann's message starts with its own prefix; keep the part that says what is wrong.
