@@ -1,4 +1,13 @@
 // Runs the tiltwing program headless, as a player's scripted session would.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -143,6 +152,36 @@ TEST_F(ProgramTest, ScriptStepsThatCannotActAreRefusedOrWarnedInOneLine) {
         ProgramRun r = Tiltwing("--headless --frames 5 --script '" + script + "'");
         EXPECT_EQ(r.status, c.status) << c.steps << ": " << r.err;
         EXPECT_NE(r.err.find(script + ": " + c.says), std::string::npos) << c.steps << ": " << r.err;
+    }
+}
+
+TEST_F(ProgramTest, ASignalDuringTheFirstLoadEndsTheProgram) {
+    // A scene read from a pipe nobody writes to: the load waits for ever.
+    std::string pipe = (dir_ / "scene.json").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (int sig : {SIGINT, SIGTERM}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execl(TW_BINARY, TW_BINARY, "--headless", "--frames", "1", "--data-dir", (dir_ / "data").c_str(), "--scene",
+                  pipe.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, sig);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 100 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "signal " << sig << " waited for the load";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << "signal " << sig;
     }
 }
 
