@@ -39,6 +39,9 @@ constexpr int kScriptFinger = -101;
 
 std::string KeyName(const std::string& name) { return name == "back" ? "escape" : name; }
 
+// A JSON number a float can hold: 1e39 would become infinity in the input.
+bool IsFloat(const json& v) { return v.is_number() && std::isfinite(v.get<float>()); }
+
 bool IsEnumeratedAxis(const std::string& name) {
     return name == "Vertical" || name == "Horizontal" || name == "Pitch" || name == "Yaw";
 }
@@ -87,7 +90,7 @@ void ScriptRunner::Load(const std::string& path) {
             if (step.action == "axis" && !IsEnumeratedAxis(v.get<std::string>())) {
                 fail(i, "\"axis\": expected Vertical, Horizontal, Pitch or Yaw");
             }
-            if (!s.contains("value") || !s["value"].is_number()) fail(i, "\"value\": expected a number");
+            if (!s.contains("value") || !IsFloat(s["value"])) fail(i, "\"value\": expected a finite number");
         } else if (step.action == "button") {
             needString();
             if (!s.contains("down") || !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
@@ -105,7 +108,7 @@ void ScriptRunner::Load(const std::string& path) {
             if (s.contains("down") && !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
             if (s.contains("offset")) {
                 const json& o = s["offset"];
-                if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number()) {
+                if (!o.is_array() || o.size() != 2 || !IsFloat(o[0]) || !IsFloat(o[1])) {
                     fail(i, "\"offset\": expected [x, y] in screen pixels");
                 }
             }
@@ -135,7 +138,7 @@ void ScriptRunner::Load(const std::string& path) {
                 if (s.contains(flag) && !s[flag].is_boolean()) fail(i, std::string("\"") + flag + "\": expected true or false");
             }
         } else if (step.action == "tilt") {
-            if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+            if (!v.is_array() || v.size() != 3 || !IsFloat(v[0]) || !IsFloat(v[1]) || !IsFloat(v[2])) {
                 fail(i, "\"tilt\": expected [x, y, z] in g");
             }
         }
@@ -256,7 +259,12 @@ void ScriptRunner::Apply(const Step& step) {
         if (s.contains("args")) {
             for (const json& v : s["args"]) args.push_back(Value::FromJson(v));
         }
-        GameGUI::Call(s["call"].get<std::string>(), Args(std::move(args)));
+        const std::string key = s["call"].get<std::string>();
+        if (!GameGUI::values().count(key)) {
+            Log::Warning(path_ + ": step " + std::to_string(step.index) + ": no action \"" + key + "\" to call");
+            return;
+        }
+        GameGUI::Call(key, Args(std::move(args)));
     } else if (a == "click") {
         std::string path = s["click"].get<std::string>();
         GameObject* go = Engine::Get().FindByPath(path, false);
@@ -288,4 +296,18 @@ void ScriptRunner::Apply(const Step& step) {
     } else if (a == "tilt") {
         Input::SetAcceleration({s["tilt"][0].get<float>(), s["tilt"][1].get<float>(), s["tilt"][2].get<float>()});
     }
+}
+
+void ScriptRunner::WarnUnrun() const {
+    size_t left = 0;
+    const Step* first = nullptr;
+    for (size_t i = next_; i < steps_.size(); ++i) {
+        if (steps_[i].action.empty()) continue;
+        ++left;
+        if (!first || steps_[i].index < first->index) first = &steps_[i];
+    }
+    if (!first) return;
+    std::string when = first->frame >= 0 ? "frame " + std::to_string(first->frame) : std::to_string(first->at) + " s";
+    Log::Warning(path_ + ": step " + std::to_string(first->index) + " (at " + when + ") and " + std::to_string(left - 1) +
+                 " other(s) never ran: the run ended at frame " + std::to_string(Time::frameCount()));
 }

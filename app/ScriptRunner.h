@@ -12,6 +12,8 @@ public:
     void Load(const std::string& path);
     // Applies the steps due in this frame; runs in the engine's input phase.
     void ApplyDue();
+    // One warning line when steps fall after the end of the run.
+    void WarnUnrun() const;
 
 private:
     struct Step {

@@ -1,5 +1,7 @@
 // tiltwing: the game program. Opens the window (or runs headless), loads the
 // garage or the scene asked for, runs the frame loop and saves on the way out.
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -16,6 +19,7 @@
 #include "app/ScriptRunner.h"
 #include "core/GameManager.h"
 #include "core/NavigationManager.h"
+#include "missions/LevelManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameTimes.h"
@@ -31,7 +35,21 @@ using namespace tw;
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
-void OnSignal(int) { stopRequested = 1; }
+volatile std::sig_atomic_t loading = 0; // the first scene is being read: no frame will see the flag
+void OnSignal(int sig) {
+    // Saves are whole transactions, so leaving mid-load loses nothing that was saved.
+    if (loading) _exit(128 + sig);
+    stopRequested = 1;
+}
+
+// Whole text as a number of type T, or nothing: "64junk" and out-of-range values are refused.
+template <class T>
+std::optional<T> WholeNumber(std::string_view text) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
 
 std::string StatusLine() {
     std::string screens;
@@ -73,9 +91,22 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", scene, "Build index or scene file to start in")->capture_default_str();
     cli.add_option("--level", level, "Play this level (from 1) of the level scene, as if chosen in the menu")
         ->check(CLI::Range(1, 2147483647));
-    auto* framesOpt = cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    auto* framesOpt = cli.add_option("--frames", frames, "Stop after this many frames")
+                          ->check(CLI::Validator(
+                              [](std::string& s) {
+                                  auto n = WholeNumber<long long>(s);
+                                  return n && *n >= 0 ? "" : "expected a whole number from 0 to 2^63-1, got " + s;
+                              },
+                              "FRAMES"));
     cli.add_option("--seconds", seconds, "Stop after this much unscaled time (s)")
         ->check(CLI::NonNegativeNumber)
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                char* end = nullptr;
+                double d = std::strtod(s.c_str(), &end);
+                return std::isfinite(d) ? "" : "expected a finite number of seconds, got " + s;
+            },
+            "SECONDS"))
         ->excludes(framesOpt);
     cli.add_option("--data-dir", dataDir, "Folder of the stored settings (default $XDG_DATA_HOME/tiltwing)");
     cli.add_option("--script", scriptFile, "Timed input: a JSON array of steps")->check(CLI::ExistingFile);
@@ -102,10 +133,25 @@ int main(int argc, char** argv) {
         std::cerr << "tiltwing: cannot open the log file " << logFile << "\n";
         return 2;
     }
-    int width = 1280, height = 720;
-    if (std::sscanf(window.c_str(), "%dx%d", &width, &height) != 2 || width < 64 || height < 64) {
+    size_t by = window.find('x');
+    auto w = WholeNumber<int>(std::string_view(window).substr(0, by));
+    auto h = by == std::string::npos ? std::nullopt : WholeNumber<int>(std::string_view(window).substr(by + 1));
+    int width = w.value_or(0), height = h.value_or(0);
+    if (!w || !h || width < 64 || height < 64 || width > 16384 || height > 16384) {
         std::cerr << "tiltwing: --window: expected WxH such as 1280x720, got " << window << "\n";
         return 2;
+    }
+    if (cli.count("--data-dir") != 0 && dataDir.empty()) {
+        std::cerr << "tiltwing: --data-dir: expected a folder, got an empty name\n";
+        return 2;
+    }
+    if (!dumpFile.empty() && dumpFile != "-") {
+        std::filesystem::path folder = std::filesystem::path(dumpFile).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            std::cerr << "tiltwing: --dump: no folder " << folder.string() << " to write " << dumpFile << " in\n";
+            return 2;
+        }
     }
     if (!screenshot.empty() && headless) {
         std::cerr << "tiltwing: --screenshot needs a window; drop --headless\n";
@@ -133,8 +179,11 @@ int main(int argc, char** argv) {
     }
 
     std::string dir = dataDir.empty() ? Settings::DefaultDirectory() : dataDir;
-    if (dir.empty() || !Settings::Open(Settings::FileIn(dir))) {
-        Log::Warning("settings: cannot open a settings file in \"" + dir + "\"; progress will not be kept");
+    // A file that cannot be opened is reported by the store itself.
+    if (dir.empty()) {
+        Log::Warning("settings: no data folder known; progress will not be kept");
+    } else {
+        Settings::Open(Settings::FileIn(dir));
     }
 
     if (!headless) {
@@ -163,12 +212,15 @@ int main(int argc, char** argv) {
     if (level) GameManager::level = *level;
     bool networked = hostPort || !connectTo.empty();
     if (networked && cli.count("--scene") == 0) scene = "drive";
+    loading = 1;
     try {
         engine.LoadSceneNow(scene);
     } catch (const std::exception& e) {
-        std::cerr << "tiltwing: " << e.what() << "\n";
+        // A refused scene was logged by the engine already.
+        if (engine.loadError() != e.what()) std::cerr << "tiltwing: " << e.what() << "\n";
         exitCode = 2;
     }
+    loading = 0;
     NetPlay net;
     if (exitCode == 0 && networked) {
         std::string error;
@@ -214,10 +266,8 @@ int main(int argc, char** argv) {
             auto frameEnd = last + std::chrono::microseconds(1000000 / 120);
             if (Clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
         }
-        if (!engine.loadError().empty()) {
-            std::cerr << "tiltwing: " << engine.loadError() << "\n";
-            exitCode = 2;
-        }
+        if (!engine.loadError().empty()) exitCode = 2; // logged by the engine
+        if (level && LevelManager::refusedLevel == *level) exitCode = 2; // logged by the level manager
         if (status && Time::frameCount() == 1) {
             // Start-up cost: window, GL, the scene and its first frame.
             std::cout << "first frame done after "
@@ -230,6 +280,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (exitCode == 0) script.WarnUnrun();
     if (exitCode == 0 && !screenshot.empty()) {
         std::string error;
         if (!Window::SaveScreenshot(screenshot, &error)) {

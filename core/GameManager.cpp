@@ -12,6 +12,7 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Terrain.h"
 #include "platform/settings/Settings.h"
 
@@ -45,6 +46,7 @@ void GameManager::Reflect(FieldList<GameManager>& f) {
         .Field("starter", &GameManager::starter)
         .Field("splash", &GameManager::splash)
         .Field("fadetime", &GameManager::fadetime)
+        .Field("fallLimit", &GameManager::fallLimit)
         .Priority(-1000);
 }
 
@@ -148,6 +150,29 @@ void GameManager::Start() {
     PlayerChanged.Invoke(player.get());
 }
 
-void GameManager::Update() { NavigationManager::HandleBackKey(starter); }
+void GameManager::Update() {
+    NavigationManager::HandleBackKey(starter);
+    CatchFall();
+}
+
+void GameManager::CatchFall() {
+    GameObject* p = player.get();
+    if (!p) return;
+    if (seen_.get() != p) {
+        seen_ = p;
+        start_ = p->transform().position();
+        startRotation_ = p->transform().rotation();
+    }
+    if (p->transform().position().y >= fallLimit) return;
+    Log::Info("GameManager: the player fell below " + std::to_string(fallLimit) + " m; put back at its start");
+    if (!MoveToStart(*p)) {
+        p->transform().setPosition(start_);
+        p->transform().setRotation(startRotation_);
+    }
+    for (Rigidbody* rb : p->GetComponentsInChildren<Rigidbody>()) {
+        rb->setVelocity(Vector3::zero());
+        rb->setAngularVelocity(Vector3::zero());
+    }
+}
 
 TW_COMPONENT(GameManager, Behaviour)

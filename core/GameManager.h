@@ -45,6 +45,7 @@ public:
     static int level; // level to play, -1 when none was chosen
     tw::Ref<tw::ParticleSystem> splash; // shared water splash effect
     bool fadetime = false;
+    float fallLimit = -200; // (m) world height under every ground; a player below it has left the world
 
     // Nothing when the scene has no manager.
     static tw::GameObject* GetPlayer();
@@ -66,4 +67,10 @@ public:
 
 private:
     void ApplyStoredGraphics();
+    // Puts a player that fell below fallLimit back at "baspos", else where it was first seen, at rest.
+    void CatchFall();
+
+    tw::Ref<tw::GameObject> seen_; // the player whose start is remembered
+    tw::Vector3 start_;            // (m) where seen_ was first seen
+    tw::Quaternion startRotation_;
 };

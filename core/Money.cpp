@@ -16,7 +16,7 @@ std::vector<Ref<Money>> Money::counters_;
 
 void Money::Reflect(FieldList<Money>& f) { f.Field("preload", &Money::preload).Field("pren", &Money::pren); }
 
-void Money::Store(long long amount) {
+void Money::Store(long long amount, const std::string& ownershipKey) {
     // The sum is taken wide so a large payment cannot wrap round to a debt.
     if (amount < 0 || amount > INT_MAX) {
         Log::Warning("Money: amount " + std::to_string(amount) + " is outside 0 to " + std::to_string(INT_MAX) +
@@ -24,6 +24,7 @@ void Money::Store(long long amount) {
         amount = amount < 0 ? 0 : INT_MAX;
     }
     Settings::SetInt("money", static_cast<int>(amount));
+    if (!ownershipKey.empty()) Settings::SetInt(ownershipKey, 1);
     if (!Settings::Save()) Log::Error("Money: the new amount could not be saved");
     RefreshAll();
 }
@@ -35,13 +36,13 @@ void Money::RefreshAll() {
 
 void Money::AddMoney(int money) { Store(static_cast<long long>(Settings::GetInt("money", 0)) + money); }
 
-bool Money::RemMoney(int money) {
+bool Money::RemMoney(int money, const std::string& ownershipKey) {
     long long left = static_cast<long long>(Settings::GetInt("money", 0)) - money;
     if (left < 0) {
         refusedPrice = money;
         return false;
     }
-    Store(left);
+    Store(left, ownershipKey);
     return true;
 }
 

@@ -25,7 +25,9 @@ public:
     // Adds to the stored amount and saves.
     static void AddMoney(int money);
     // Refuses (false, nothing changed but refusedPrice) when the stored amount would go below 0.
-    static bool RemMoney(int money);
+    // A non-empty ownershipKey is set to 1 in the same save as the debit, so a purchase is
+    // never half on disk.
+    static bool RemMoney(int money, const std::string& ownershipKey = "");
     void RefreshMoney();
     // Refreshes every counter still alive.
     static void RefreshAll();
@@ -35,7 +37,7 @@ public:
     void Start() override;
 
 private:
-    static void Store(long long amount);
+    static void Store(long long amount, const std::string& ownershipKey = "");
     // Every started counter: a screen's counter may be shown again after a purchase on another screen.
     static std::vector<tw::Ref<Money>> counters_;
 };

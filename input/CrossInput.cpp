@@ -64,12 +64,14 @@ bool CrossInput::GetButtonDown(const std::string& v) {
 void CrossInput::Start() {
     // Level scenes carry one for playing them straight away; coming from the garage, the one
     // already kept across loads does the work, and keeping this one too would add one per load.
-    for (CrossInput* other : Engine::Get().FindObjectsOfType<CrossInput>(true)) {
-        if (other != this && other->gameObject()->scene() && other->gameObject()->scene()->persistent()) {
-            Destroy(this);
-            return;
-        }
+    // The kept one is remembered, so a scene of many does not make each search all the others.
+    static Ref<CrossInput> kept;
+    CrossInput* other = kept.get();
+    if (other && other != this && other->gameObject()->scene() && other->gameObject()->scene()->persistent()) {
+        Destroy(this);
+        return;
     }
+    kept = this;
     DontDestroyOnLoad(gameObject());
 }
 

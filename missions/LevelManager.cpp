@@ -22,6 +22,7 @@
 using namespace tw;
 
 Ref<LevelManager> LevelManager::instance;
+int LevelManager::refusedLevel = 0;
 int LevelManager::sira = 0;
 
 // After the game manager and the screens, which empty the registries this one fills.
@@ -75,6 +76,7 @@ void LevelManager::Awake() {
         Log::Error("LevelManager \"" + gameObject()->path() + "\": level " + std::to_string(level) +
                    " is not one of its " + std::to_string(transform()->childCount()) + " level groups with " +
                    std::to_string(LevelQuests.size()) + " \"LevelQuests\" entries; no level is played");
+        refusedLevel = level;
         Destroy(gameObject());
         return;
     }

@@ -52,6 +52,7 @@ public:
     int level = 1;     // the running level, from 1
     bool debug = false; // play `level` as stored in the scene
     static int sira;    // level failures since the program started
+    static int refusedLevel; // the last level asked for that this manager does not have, 0 before any
 
     static void TaskFinished(LevelTask* task);
     static void LevelFailed();

@@ -29,12 +29,10 @@ void MatColorButton::Start() {
 void MatColorButton::OnPointerClick(const PointerEvent&) {
     const std::string key = OwnershipKey();
     if (Settings::GetInt(key, 0) != 1) {
-        if (!Money::RemMoney(price)) {
+        if (!Money::RemMoney(price, key)) {
             NavigationManager::SetActive("insufficent", true);
             return;
         }
-        Settings::SetInt(key, 1);
-        if (!Settings::Save()) Log::Error("MatColorButton: the bought colour could not be saved");
     }
     GameGUI::Call("matcolor" + nn, Args{Value(TargetKey), Value(currcolor)});
 }

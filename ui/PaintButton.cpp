@@ -38,12 +38,11 @@ void PaintButton::Start() {
 void PaintButton::OnPointerClick(const PointerEvent&) {
     std::string key = OwnershipKey(currcolor);
     if (Settings::GetInt(key, 0) != 1) {
-        if (!Money::RemMoney(price)) {
+        if (!Money::RemMoney(price, key)) {
             NavigationManager::SetActive("insufficent", true);
             return;
         }
     }
-    Settings::SetInt(key, 1);
     GameGUI::Call(TargetKey, Args{currcolor});
     // Saved last, so the colour spec the action stored is kept with the purchase.
     if (!Settings::Save()) Log::Error("PaintButton: the bought colour could not be saved");

@@ -54,6 +54,8 @@ void PrefSlider::Start() {
 
 void PrefSlider::valuechanged(float v) { Settings::SetFloat(pref, v); }
 
+void PrefSlider::OnPointerUp(const PointerEvent&) { SaveStore(); }
+
 void PrefToggle::Start() {
     if (pref.empty()) {
         Log::Warning("PrefToggle on \"" + gameObject()->path() + "\": no pref key; removed");

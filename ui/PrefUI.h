@@ -54,10 +54,11 @@ public:
     tw::Ref<tw::Slider> slider; // the slider on this object
     float defval = -1;          // shown when the key is absent; -1 keeps the slider's own value
 
-    // Stored without a save of its own: a drag changes it every frame, the store saves at exit.
+    // Stored without a save of its own: a drag changes it every frame; the release saves.
     void valuechanged(float v);
 
     void Start() override;
+    void OnPointerUp(const tw::PointerEvent& e) override;
 };
 
 // A toggle that shows and stores 1 or 0 under pref.

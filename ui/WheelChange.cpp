@@ -138,10 +138,9 @@ void WheelChange::buywheel() {
                    "].price " + std::to_string(price) + " is below 0; not sold");
         return;
     }
-    if (!Money::RemMoney(price)) {
+    if (!Money::RemMoney(price, OwnershipKey(currentwheel))) {
         NavigationManager::SetActive("insufficent", true);
         return;
     }
-    Settings::SetInt(OwnershipKey(currentwheel), 1);
     Remember(currentwheel);
 }

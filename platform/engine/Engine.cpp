@@ -98,7 +98,7 @@ GameObject* Engine::CreateObject(const std::string& name, Scene* scene) {
     raw->scene_ = &s;
     raw->activeInHierarchy_ = !s.staged_;
     s.owned_.push_back(std::move(go));
-    s.AddRoot(raw);
+    s.roots_.push_back(raw); // new: no need for AddRoot's search, which made big scenes quadratic
     return raw;
 }
 
@@ -735,7 +735,9 @@ void Engine::UnloadScene(Scene& scene) {
 
 void Engine::ApplyLoad(const nlohmann::json& doc, const std::string& path, int buildIndex) {
     loadError_.clear();
-    auto scene = std::make_unique<Scene>(doc.value("name", SceneIndex::StemOf(path)), buildIndex);
+    // A file that is not a scene object is refused by Build, which names the file.
+    bool named = doc.is_object() && doc.contains("name") && doc["name"].is_string();
+    auto scene = std::make_unique<Scene>(named ? doc["name"].get<std::string>() : SceneIndex::StemOf(path), buildIndex);
     scene->staged_ = true;
     try {
         SceneLoader::Build(doc, path, *scene);

@@ -22,7 +22,8 @@ std::string JsonKind(const json& j) {
 }
 
 void ThrowExpected(const char* expected, const json& got) {
-    std::string shown = got.dump();
+    // A large array or object is described, not printed: the message stays one short line.
+    std::string shown = got.is_structured() ? "of " + std::to_string(got.size()) + " entries" : got.dump();
     if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
     throw FieldError(std::string("expected ") + expected + ", got " + JsonKind(got) + " " + shown);
 }

@@ -28,6 +28,10 @@ void Scene::AddRoot(GameObject* go) {
     if (std::find(roots_.begin(), roots_.end(), go) == roots_.end()) roots_.push_back(go);
 }
 
-void Scene::RemoveRoot(GameObject* go) { std::erase(roots_, go); }
+void Scene::RemoveRoot(GameObject* go) {
+    // A root is listed once; the one removed is most often the newest (a loaded child), so look from the end.
+    auto it = std::find(roots_.rbegin(), roots_.rend(), go);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
+}
 
 } // namespace tw

@@ -1,6 +1,8 @@
 #include "platform/engine/SceneLoader.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -29,6 +31,25 @@ std::mutex& IndexMutex() {
 }
 
 std::string ScenesDir() { return Assets::Path("scenes"); }
+
+// Deeper than any scene needs (the garage is 18); bounds the recursion of building and of errors.
+constexpr int kMaxDepth = 200; // (JSON levels)
+
+// Control characters as \u00XX: a message must not end at a NUL or steer the terminal.
+std::string Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 void LoadIndex() {
     IndexData& idx = Index();
@@ -94,7 +115,9 @@ public:
     SceneBuilder(const std::string& file, Scene& scene) : file_(file), scene_(scene) {}
 
     void Run(const json& doc) {
-        if (!doc.is_object()) Fail("", "", "expected a scene object {\"name\", \"objects\", \"templates\"}");
+        if (!doc.is_object()) {
+            Fail("", "", "expected a scene object {\"name\", \"objects\", \"templates\"}, got " + JsonKind(doc));
+        }
         for (auto& [key, value] : doc.items()) {
             if (key != "name" && key != "objects" && key != "templates") Fail("", key, "unknown key");
         }
@@ -104,12 +127,17 @@ public:
             if (!doc.contains(list)) continue;
             if (!doc[list].is_array()) Fail("", list, "expected an array of objects");
             bool templates = std::string(list) == "templates";
-            for (const json& o : doc[list]) BuildObject(o, nullptr, templates);
+            const json& objects = doc[list];
+            for (size_t i = 0; i < objects.size(); ++i) {
+                BuildObject(objects[i], nullptr, "", std::string(list) + "[" + std::to_string(i) + "]", templates);
+            }
         }
         for (auto& d : ctx_.deferred) {
             try {
                 d.fn();
-            } catch (const FieldError& e) {
+            } catch (const LoadError&) {
+                throw;
+            } catch (const std::exception& e) {
                 Fail(d.objectPath, d.field, e.what());
             }
         }
@@ -120,7 +148,7 @@ private:
         std::string msg = file_ + ":";
         if (!objectPath.empty()) msg += " object \"" + objectPath + "\",";
         if (!field.empty()) msg += " field \"" + field + "\":";
-        throw LoadError(msg + " " + what);
+        throw LoadError(Printable(msg + " " + what));
     }
 
     GameObject* Resolve(const std::string& fullPath) {
@@ -147,20 +175,22 @@ private:
         if (!o.contains(key)) return;
         try {
             Codec<T>::Read(o[key], out, ctx_);
-        } catch (const FieldError& e) {
+        } catch (const std::exception& e) {
             Fail(path, key, e.what());
         }
     }
 
-    void BuildObject(const json& o, GameObject* parent, bool isTemplate) {
-        std::string parentPath = parent ? parent->path() + "/" : "";
-        if (!o.is_object()) Fail(parentPath.empty() ? "" : parent->path(), "", "expected an object, got " + JsonKind(o));
+    // `parentPath` is the parent's path ("" for a root), built once on the way down; `where`
+    // names the entry in its list ("objects[2]", "children[0]") for errors before it has a name.
+    void BuildObject(const json& o, GameObject* parent, const std::string& parentPath, const std::string& where,
+                     bool isTemplate) {
+        if (!o.is_object()) Fail(parentPath, where, "expected an object, got " + JsonKind(o));
         std::string name = "GameObject";
         if (o.contains("name")) {
-            if (!o["name"].is_string()) Fail(parentPath + "?", "name", "expected a string");
+            if (!o["name"].is_string()) Fail(parentPath, where + ".name", "expected a string, got " + JsonKind(o["name"]));
             name = o["name"].get<std::string>();
         }
-        std::string path = parentPath + name;
+        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         static const char* keys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                      "components", "children"};
         for (auto& [key, value] : o.items()) {
@@ -209,7 +239,10 @@ private:
         }
         if (o.contains("children")) {
             if (!o["children"].is_array()) Fail(path, "children", "expected an array of objects");
-            for (const json& c : o["children"]) BuildObject(c, go, isTemplate);
+            const json& children = o["children"];
+            for (size_t i = 0; i < children.size(); ++i) {
+                BuildObject(children[i], go, path, "children[" + std::to_string(i) + "]", isTemplate);
+            }
         }
     }
 
@@ -233,7 +266,9 @@ private:
         ctx_.field = field;
         try {
             f->read(self, value, ctx_);
-        } catch (const FieldError& e) {
+        } catch (const LoadError&) {
+            throw;
+        } catch (const std::exception& e) {
             Fail(path, ctx_.field, e.what());
         }
     }
@@ -296,7 +331,12 @@ std::string SceneIndex::StemOf(const std::string& path) { return fs::path(path).
 
 std::string SceneIndex::Resolve(const std::string& nameOrFile) {
     if (!nameOrFile.empty() && std::all_of(nameOrFile.begin(), nameOrFile.end(), ::isdigit)) {
-        return PathOf(std::stoi(nameOrFile));
+        int index = -1;
+        auto [end, ec] = std::from_chars(nameOrFile.data(), nameOrFile.data() + nameOrFile.size(), index);
+        if (ec != std::errc() || end != nameOrFile.data() + nameOrFile.size()) {
+            throw LoadError(ScenesDir() + "/index.json: no scene with build index " + nameOrFile);
+        }
+        return PathOf(index);
     }
     if (nameOrFile.ends_with(".json") || nameOrFile.find('/') != std::string::npos) return nameOrFile;
     std::lock_guard lock(IndexMutex());
@@ -320,14 +360,39 @@ json SceneLoader::ReadFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
+    // Nesting is refused before parsing, so nothing after (building, errors, freeing) recurses deep.
+    // (A parse callback would do it too, but nlohmann's callback parser is quadratic in wide arrays.)
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) {
+                throw LoadError(path + ":" + LineColumn(text, i) + ": nested more than " + std::to_string(kMaxDepth) +
+                                " levels deep");
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         // nlohmann's message starts with its own prefix; keep the part that says what is wrong.
         size_t colon = what.find("syntax error");
-        throw LoadError(path + ":" + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": invalid JSON: " +
-                        (colon == std::string::npos ? what : what.substr(colon)));
+        throw LoadError(Printable(path + ":" + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": invalid JSON: " +
+                                  (colon == std::string::npos ? what : what.substr(colon))));
+    } catch (const json::exception& e) {
+        // A number too large for a double, say: nlohmann names no place for it.
+        std::string what = e.what();
+        size_t bracket = what.find("] ");
+        throw LoadError(Printable(path + ": invalid JSON: " + (bracket == std::string::npos ? what : what.substr(bracket + 2))));
     }
 }
 

@@ -34,7 +34,18 @@ bool Log::Wants(Level level) {
 void Log::Write(Level level, std::string_view line) {
     if (!Wants(level)) return;
     LogState& s = State();
-    std::string text = std::string(Prefix(level)) + std::string(line) + "\n";
+    std::string text = Prefix(level);
+    // Names from files reach these lines: an escape sequence must not steer the terminal.
+    for (unsigned char c : line) {
+        if ((c < 0x20 && c != '\t') || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            text += hex;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    text += '\n';
     if (!s.quiet && level != Level::Debug) {
         std::fwrite(text.data(), 1, text.size(), stderr);
     }

@@ -4,7 +4,8 @@
 
 namespace tw {
 
-// Plain text diagnostic lines, to stderr and optionally to a file.
+// Plain text diagnostic lines, to stderr and optionally to a file. Control characters
+// (but tab) in a line are written as \xNN, so each line is one line and prints as text.
 class Log {
 public:
     enum class Level { Debug, Info, Warning, Error };

@@ -3,7 +3,6 @@
 #include <map>
 #include <mutex>
 
-#include "platform/engine/Assets.h"
 #include "platform/render/MeshShapes.h"
 #include "platform/render/ObjFile.h"
 
@@ -22,7 +21,7 @@ std::shared_ptr<Mesh> MeshLibrary::Get(const std::string& source) {
     std::lock_guard<std::mutex> guard(lock);
     auto it = loaded.find(source);
     if (it != loaded.end()) return it->second;
-    std::string path = source[0] == '/' ? source : Assets::Path(source);
+    std::string path = ObjFile::AssetPath(source);
     auto mesh = ObjFile::Load(path);
     mesh->name = source;
     loaded[source] = mesh;

@@ -1,5 +1,10 @@
 #include "platform/render/ObjFile.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/engine/Assets.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -147,7 +152,32 @@ private:
 };
 } // namespace
 
+std::string ObjFile::AssetPath(const std::string& relative) {
+    namespace fs = std::filesystem;
+    auto refuse = [&](const std::string& why) -> std::string {
+        throw MeshLoadError("\"" + relative + "\": " + why);
+    };
+    fs::path rel(relative);
+    if (relative.empty() || relative.find('\0') != std::string::npos || rel.has_root_path()) {
+        refuse("expected a path inside the assets folder");
+    }
+    for (const fs::path& part : rel.lexically_normal()) {
+        if (part == "..") refuse("expected a path inside the assets folder, without \"..\"");
+    }
+    std::error_code ec;
+    fs::path root = fs::canonical(Assets::Root(), ec);
+    if (ec) refuse("the assets folder " + Assets::Root() + " cannot be read: " + ec.message());
+    // Links are followed, so the check is on where the file really is.
+    fs::path full = fs::weakly_canonical(root / rel, ec);
+    if (ec) refuse(ec.message());
+    auto [r, f] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+    if (r != root.end()) refuse("the file lies outside the assets folder");
+    return full.string();
+}
+
 std::shared_ptr<Mesh> ObjFile::Load(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw MeshLoadError(path + ": not a readable file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw MeshLoadError(path + ": cannot open the file");
     std::ostringstream text;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace tw {
 namespace {
@@ -128,7 +129,7 @@ bool SettingsStore::Open(const std::string& path) {
     path_ = path;
     openFailed_ = true;
     if (path.empty()) {
-        Log::Error("settings: no file name given");
+        Log::Error("settings: no file name given; progress will not be kept");
         return false;
     }
 
@@ -137,34 +138,46 @@ bool SettingsStore::Open(const std::string& path) {
         std::error_code ec;
         fs::create_directories(parent, ec);
         if (ec) {
-            Log::Error("settings: cannot create folder " + parent.string() + ": " + ec.message());
+            Log::Error("settings: cannot create folder " + parent.string() + ": " + ec.message() +
+                       "; progress will not be kept");
             return false;
         }
     }
 
+    // SQLite replays or discards a journal as it opens the file; a copy keeps it for setting aside.
+    const std::string journal = path + "-journal", keptJournal = path + "-journal.kept";
+    std::error_code ec;
+    bool kept = Exists(journal) && fs::copy_file(journal, keptJournal, fs::copy_options::overwrite_existing, ec);
     std::string error;
     OpenResult result = OpenFile(error);
     if (result == OpenResult::Unreadable) {
         CloseHandle();
         entries_.clear();
+        if (kept) fs::rename(keptJournal, journal, ec);
         std::string aside = AsideName(path);
         std::string moveError;
         if (!MoveAside(path, aside, moveError)) {
-            Log::Error("settings: " + path + " is unreadable (" + error + ") and cannot be moved aside: " + moveError);
+            Log::Error("settings: " + path + " is unreadable (" + error + ") and cannot be moved aside: " + moveError +
+                       "; progress will not be kept");
             return false;
         }
         Log::Warning("settings: " + path + " is unreadable (" + error + "); moved it to " + aside +
                      " and started with empty settings");
         result = OpenFile(error);
     }
+    if (kept) fs::remove(keptJournal, ec);
     if (result != OpenResult::Ok) {
         CloseHandle();
         entries_.clear();
-        Log::Error("settings: cannot open " + path + ": " + error);
+        Log::Error("settings: cannot open " + path + ": " + error + "; progress will not be kept");
         return false;
     }
+    // A save also writes a journal beside the file, so the folder must be writable too.
+    std::string folder = parent.empty() ? "." : parent.string();
     if (sqlite3_db_readonly(db_, "main") == 1) {
-        Log::Warning("settings: " + path + " is read-only; saving will fail");
+        Log::Warning("settings: " + path + " is read-only; progress will not be kept");
+    } else if (access(folder.c_str(), W_OK) != 0) {
+        Log::Warning("settings: the folder " + folder + " is read-only; progress will not be kept");
     }
     openFailed_ = false;
     return true;
@@ -239,6 +252,17 @@ SettingsStore::OpenResult SettingsStore::CheckSchema(std::string& error) {
         return IsUnreadableCode(rc) ? OpenResult::Unreadable : OpenResult::Failed;
     }
     if (columns == 0) {
+        // Only a file with nothing in it becomes ours: another program's database is set aside.
+        Statement tables(db_, "SELECT count(*) FROM sqlite_master");
+        rc = tables.PrepareCode() == SQLITE_OK ? sqlite3_step(tables.Get()) : tables.PrepareCode();
+        if (rc != SQLITE_ROW) {
+            error = Describe(db_, rc);
+            return IsUnreadableCode(rc) ? OpenResult::Unreadable : OpenResult::Failed;
+        }
+        if (sqlite3_column_int(tables.Get(), 0) != 0) {
+            error = "it holds no settings table (a database of another program?)";
+            return OpenResult::Unreadable;
+        }
         rc = Exec(db_, kCreateTable);
         if (rc != SQLITE_OK) {
             error = "cannot create table settings: " + Describe(db_, rc);
@@ -400,10 +424,8 @@ void SettingsStore::DeleteAll() {
 
 bool SettingsStore::Save() {
     if (!db_) {
-        if (openFailed_) {
-            Log::Error("settings: cannot save, " + path_ + " could not be opened");
-            return false;
-        }
+        // The failed open has said that progress will not be kept.
+        if (openFailed_) return false;
         dirty_.clear();
         clearAll_ = false;
         return true;
@@ -419,6 +441,7 @@ bool SettingsStore::Save() {
         Log::Error("settings: cannot save to " + path_ + ": " + error);
         return false;
     }
+    if (Log::Wants(Log::Level::Debug)) Log::Debug("settings: saved " + SavedLine());
     dirty_.clear();
     clearAll_ = false;
     return true;
@@ -463,6 +486,23 @@ bool SettingsStore::WriteChanges(std::string& error) {
         return false;
     }
     return true;
+}
+
+std::string SettingsStore::SavedLine() const {
+    std::string line = clearAll_ ? "(all cleared)" : "";
+    for (const std::string& key : dirty_) {
+        auto it = entries_.find(key);
+        line += (line.empty() ? "" : " ") + key;
+        if (it == entries_.end()) {
+            line += " deleted";
+            continue;
+        }
+        const Entry& e = it->second;
+        line += "=" + (e.type == Entry::Type::Int     ? std::to_string(e.i)
+                       : e.type == Entry::Type::Float ? std::to_string(e.f)
+                                                      : "\"" + e.s + "\"");
+    }
+    return line;
 }
 
 std::vector<SettingsStore::Entry> SettingsStore::Entries() const {

@@ -52,7 +52,8 @@ public:
     void DeleteAll();
 
     // Writes every change since the last successful save in one transaction. On failure
-    // logs, keeps the changes for a later retry and returns false.
+    // logs, keeps the changes for a later retry and returns false. Each commit logs one
+    // debug line, "settings: saved key=value ...", so a log shows what reached the disk.
     bool Save();
     bool HasUnsavedChanges() const { return clearAll_ || !dirty_.empty(); }
 
@@ -69,6 +70,7 @@ private:
     bool WriteChanges(std::string& error);
     void CloseHandle();
     void Set(Entry entry);
+    std::string SavedLine() const;
 
     std::string path_;
     bool openFailed_ = false; // Open() was asked for a file and could not give one

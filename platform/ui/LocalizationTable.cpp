@@ -1,5 +1,7 @@
 #include "platform/ui/LocalizationTable.h"
 
+#include "platform/engine/SceneLoader.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -44,15 +46,11 @@ bool PlainTableName(const std::string& name) {
 }
 
 std::optional<json> ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error(path + ": cannot open the file");
-        return std::nullopt;
-    }
+    // The scene reader bounds the nesting and names the file for every kind of bad JSON.
     try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        Log::Error(path + ": " + e.what());
+        return SceneLoader::ReadFile(path);
+    } catch (const LoadError& e) {
+        Log::Error(e.what());
         return std::nullopt;
     }
 }

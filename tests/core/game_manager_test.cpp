@@ -17,6 +17,8 @@
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Terrain.h"
 #include "platform/settings/Settings.h"
@@ -301,6 +303,46 @@ TEST_F(GameManagerTest, StartPointPlacesOnlyACarriedOverPlayer) {
             EXPECT_NEAR(Vector3::Distance(p, Vector3(1, 1, 1)), 0, 1e-5f);
             EXPECT_NEAR(Vector3::Distance(own->transform().position(), Vector3::zero()), 0, 1e-5f);
         }
+    }
+}
+
+TEST_F(GameManagerTest, APlayerThatFallsOutOfTheWorldIsPutBackAtRest) {
+    struct Case {
+        const char* name;
+        bool baspos;
+        Vector3 back; // (m) where it is put
+    };
+    const std::vector<Case> cases{
+        {"at the start point", true, Vector3(10, 2, -4)},
+        {"where it was first seen", false, Vector3(1, 5, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        GameObject* car = GameObject::Create("Car");
+        car->transform().setPosition({1, 5, 1});
+        car->AddComponent<BoxCollider>();
+        Rigidbody* body = car->AddComponent<Rigidbody>();
+        if (c.baspos) GameObject::Create("baspos")->transform().setPosition(c.back);
+        MakeManager([&](GameManager& m) {
+            m.player = car;
+            m.fallLimit = -50;
+        });
+        // Nothing under it: 55 m of free fall take about 3.4 s.
+        float lowest = 1e9f;
+        bool putBack = false;
+        for (int frame = 0; frame < 60 * 8; ++frame) {
+            Engine::Get().RunFrames(1);
+            float y = car->transform().position().y;
+            lowest = std::min(lowest, y);
+            if (frame > 60 && Vector3::Distance(car->transform().position(), c.back) < 0.5f) {
+                putBack = true;
+                EXPECT_LT(body->velocity().magnitude(), 1.0f) << "at rest when put back";
+                break;
+            }
+        }
+        EXPECT_TRUE(putBack) << "lowest " << lowest;
+        EXPECT_GT(lowest, -60);
     }
 }
 

@@ -569,6 +569,45 @@ TEST_F(EngineTest, BadSceneFilesNameFileObjectAndField) {
     EXPECT_EQ(engine().activeScene().name(), "Untitled") << "a failed load keeps the current scene";
 }
 
+TEST_F(EngineTest, HostileSceneFilesAreRefusedInOneLineNamingTheFile) {
+    std::string deepKids = R"({"name": "c"})";
+    for (int i = 0; i < 60000; ++i) deepKids = R"({"name": "c", "children": [)" + deepKids + "]}";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> mustSay;
+    };
+    const std::vector<Case> cases = {
+        {"number too large", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})", {"number overflow"}},
+        {"top-level array", "[1, 2]", {"expected a scene object", "an array"}},
+        {"name not a string", R"({"name": 5, "objects": []})", {"field \"name\"", "expected a string"}},
+        {"NUL in a key", "{\"objects\": [{\"name\": \"A\", \"bad\\u0000key\\nx\": 1}]}", {"bad\\u0000key\\u000ax", "unknown key"}},
+        {"entry not an object", R"({"objects": [{"name": "a"}, 5]})", {"objects[1]", "expected an object"}},
+        {"long clip name", R"({"objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": ")" +
+                               std::string(300, 'x') + R"("}]}]})",
+         {"object \"A\"", "AudioSource.clip"}},
+        {"deep arrays", R"({"objects": [{"name": "A", "position": )" + std::string(100000, '[') +
+                            std::string(100000, ']') + "}]}",
+         {"nested more than"}},
+        {"deep children", R"({"objects": [)" + deepKids + "]}", {"nested more than"}},
+    };
+    for (const Case& c : cases) {
+        std::string path = WriteScene("hostile", c.text);
+        try {
+            engine().LoadSceneNow(path);
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const LoadError& e) {
+            std::string msg = e.what();
+            EXPECT_EQ(msg.rfind(path, 0), 0u) << c.what << ": " << msg;
+            EXPECT_EQ(msg.find('\n'), std::string::npos) << c.what << ": one line";
+            EXPECT_LT(msg.size(), 1000u) << c.what;
+            for (const std::string& s : c.mustSay) EXPECT_NE(msg.find(s), std::string::npos) << c.what << ": " << msg;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.what << ": not a load error: " << e.what();
+        }
+    }
+}
+
 TEST_F(EngineTest, BackgroundLoadReportsProgressAndActivatesWhenAllowed) {
     std::filesystem::create_directories(dir_ / "scenes");
     dir_.Write("scenes/index.json", R"({ "scenes": ["a.json", "b.json"], "layers": { "8": "Player" } })");

@@ -1,8 +1,12 @@
 // Meshes made in code and read from OBJ files, and the components that draw them, headless.
 #include <cmath>
+#include <cstdio>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/render/Camera.h"
@@ -156,7 +160,20 @@ TEST_F(RenderMeshTest, ObjFilesReadFacesAndNameFileAndLineOnErrors) {
 }
 
 TEST_F(RenderMeshTest, SceneFilesHoldRenderersAndNameBadMeshes) {
-    std::string obj = dir_.Write("tri.obj", "v 0 0 0\nv 0 1 0\nv 1 0 0\nf 1 2 3\n");
+    // Mesh files come from the assets folder: this test's folder stands in for it.
+    struct AssetsHere {
+        std::string old = Assets::Root();
+        explicit AssetsHere(const std::string& dir) { Assets::SetRoot(dir); }
+        ~AssetsHere() { Assets::SetRoot(old); }
+    } assets(dir_.path().string());
+    dir_.Write("tri.obj", "v 0 0 0\nv 0 1 0\nv 1 0 0\nf 1 2 3\n");
+    std::string obj = "tri.obj";
+    std::string outside = dir_.Write("../" + dir_.path().filename().string() + "-outside.obj", "v 0 0 0\nf 1 1 1\n");
+    struct Gone {
+        std::string file;
+        ~Gone() { std::remove(file.c_str()); }
+    } gone{outside};
+    ASSERT_EQ(mkfifo((dir_ / "pipe.obj").c_str(), 0600), 0);
     std::string scene = dir_.Write("scene.json", R"({ "name": "s", "objects": [
         { "name": "Crate", "components": [ { "type": "MeshFilter", "mesh": "box" },
             { "type": "MeshRenderer", "materials": [ { "name": "Paint", "color": [1, 0, 0, 1],
@@ -187,7 +204,10 @@ TEST_F(RenderMeshTest, SceneFilesHoldRenderersAndNameBadMeshes) {
 
     std::vector<std::pair<std::string, std::string>> bad = {
         {R"("mesh": "cube")", "expected a built-in mesh (box, sphere"},
-        {R"("mesh": "nowhere.obj")", "cannot open the file"},
+        {R"("mesh": "nowhere.obj")", "not a readable file"},
+        {R"("mesh": ")" + outside + R"(")", "expected a path inside the assets folder"},
+        {R"("mesh": "../)" + dir_.path().filename().string() + R"(-outside.obj")", "without \"..\""},
+        {R"("mesh": "pipe.obj")", "not a readable file"},
         {R"("mesh": 3)", "expected a mesh name"},
     };
     for (const auto& [field, says] : bad) {

@@ -396,7 +396,8 @@ TEST_F(SettingsStoreTest, OtherDatabasesAreFixedOrMovedAside) {
         bool keepsOtherTable;
     };
     const std::vector<Case> cases = {
-        {"no settings table: one is added", "CREATE TABLE other(x); INSERT INTO other VALUES(1);", false, true},
+        // Another program's database: never written into.
+        {"no settings table", "CREATE TABLE other(x); INSERT INTO other VALUES(1);", true, false},
         {"settings table of another shape", "CREATE TABLE settings(name TEXT, v INTEGER); INSERT INTO settings VALUES('a', 1);",
          true, false},
         {"settings without a unique key",
@@ -654,6 +655,27 @@ TEST_F(SettingsStoreTest, OpenCreatesFoldersAndReportsFilesItCannotUse) {
     }
     EXPECT_TRUE(fs::is_directory(fs::path(dir_) / "a")) << "a folder is not a corrupt file";
     EXPECT_TRUE(FilesStartingWith("a.corrupt").empty());
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyFolderIsReportedAtOpenNotAtTheFirstSave) {
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.Open(path_));
+        store.SetInt("money", 3);
+    }
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    if (access(dir_.c_str(), W_OK) == 0) {
+        fs::permissions(dir_, fs::perms::owner_all);
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+    SettingsStore store;
+    Log::StartCapture();
+    bool opened = store.Open(path_);
+    std::string log = Log::StopCapture();
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(store.GetInt("money"), 3) << "what was kept is still read";
+    EXPECT_NE(log.find("progress will not be kept"), std::string::npos) << log;
 }
 
 TEST_F(SettingsStoreTest, ANeverOpenedStoreIsMemoryOnly) {

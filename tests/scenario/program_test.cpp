@@ -1,4 +1,13 @@
 // Runs the tiltwing program headless, as a player's scripted session would.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -91,6 +100,88 @@ TEST_F(ProgramTest, BadScriptsAndOptionsExitWithStatusTwo) {
     EXPECT_EQ(help.status, 0);
     for (const char* opt : {"--headless", "--scene", "--frames", "--seconds", "--data-dir", "--script", "--dump", "--log"}) {
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+    }
+}
+
+TEST_F(ProgramTest, OptionsOutOfRangeExitWithStatusTwoAndSayWhy) {
+    struct Case {
+        std::string args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"--seconds nan", "--seconds"},
+        {"--scene 99999999999999999999", "no scene with build index 99999999999999999999"},
+        {"--window 99999999999x720", "--window"},
+        {"--window 64x64junk", "--window"},
+        {"--frames 99999999999999999999", "--frames"},
+        {"--scene pack1 --level 11 --frames 3", "level 11"},
+        {"--dump '" + (dir_ / "missing" / "d.json").string() + "' --frames 1", "--dump"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun r = Tiltwing("--headless " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    }
+    ProgramRun noDir = RunTiltwing("--headless --frames 1 --data-dir ''", dir_.path());
+    EXPECT_EQ(noDir.status, 2) << "an empty data folder is not the default one: " << noDir.err;
+
+    // A refused scene says so once, naming the file.
+    std::string scene = Write("list.json", "[1, 2]");
+    ProgramRun r = Tiltwing("--headless --frames 1 --scene '" + scene + "'");
+    EXPECT_EQ(r.status, 2);
+    size_t first = r.err.find(scene);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(scene, first + 1), std::string::npos) << "printed twice: " << r.err;
+}
+
+TEST_F(ProgramTest, ScriptStepsThatCannotActAreRefusedOrWarnedInOneLine) {
+    struct Case {
+        std::string steps;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {R"([ { "frame": 1, "axis": "Vertical", "value": 1e39 } ])", 2, "step 0: \"value\": expected a finite number"},
+        {R"([ { "frame": 1, "jump": true } ])", 2, "step 0: unknown key \"jump\""},
+        {R"([ { "frame": 1, "call": "no-such-action" } ])", 0, "step 0: no action \"no-such-action\""},
+        {R"([ { "frame": 1, "click": "Nowhere/Button" } ])", 0, "step 0: no active object at \"Nowhere/Button\""},
+        {R"([ { "frame": 2, "call": "pause" }, { "frame": 50, "call": "pause" } ])", 0, "step 1 (at frame 50)"},
+    };
+    for (const Case& c : cases) {
+        std::string script = Write("script.json", c.steps);
+        ProgramRun r = Tiltwing("--headless --frames 5 --script '" + script + "'");
+        EXPECT_EQ(r.status, c.status) << c.steps << ": " << r.err;
+        EXPECT_NE(r.err.find(script + ": " + c.says), std::string::npos) << c.steps << ": " << r.err;
+    }
+}
+
+TEST_F(ProgramTest, ASignalDuringTheFirstLoadEndsTheProgram) {
+    // A scene read from a pipe nobody writes to: the load waits for ever.
+    std::string pipe = (dir_ / "scene.json").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (int sig : {SIGINT, SIGTERM}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execl(TW_BINARY, TW_BINARY, "--headless", "--frames", "1", "--data-dir", (dir_ / "data").c_str(), "--scene",
+                  pipe.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, sig);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 100 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "signal " << sig << " waited for the load";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << "signal " << sig;
     }
 }
 

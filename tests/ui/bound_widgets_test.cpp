@@ -242,6 +242,12 @@ TEST_F(BoundWidgetsTest, SlidersKeepTheSceneValueOrDefvalWhenAbsentAndStoreEvery
     EXPECT_FLOAT_EQ(Get<Slider>("Canvas/Volume").value(), volume) << "the stored value beats defval";
 }
 
+TEST_F(BoundWidgetsTest, ASliderIsSavedWhenItIsReleased) {
+    Load();
+    PressSlider("Canvas/Detail", 0.25f);
+    EXPECT_FLOAT_EQ(DiskFloat("terrainerror"), Get<Slider>("Canvas/Detail").value()) << "a kill now keeps it";
+}
+
 TEST_F(BoundWidgetsTest, TheGameManagerAppliesTheTreeAndDetailSettingsTheWidgetsStored) {
     Load();
     EXPECT_TRUE(Get<Terrain>("Land").drawTreesAndFoliage);

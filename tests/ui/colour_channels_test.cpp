@@ -18,6 +18,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
+#include "tests/support/SaveLog.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/UIBuild.h"
 #include "ui/MatColor.h"
@@ -252,6 +253,12 @@ TEST_F(ColourChannelsTest, ButtonsSellAColourOncePerChannelAndRefusalStoresNothi
     EXPECT_EQ(Settings::GetInt(red, 0), 1);
     EXPECT_EQ(Settings::GetInt("money", -1), 1);
     ExpectColor(Paint("Body")->color, Color::red(), "restored");
+}
+
+TEST_F(ColourChannelsTest, TheDebitAndTheOwnershipOfAChannelColourAreOneSave) {
+    Settings::SetInt("money", 3);
+    std::vector<std::string> saves = SavesDuring([] { ClickPath("Canvas/Red"); });
+    EXPECT_TRUE(DebitsCarry(saves, "ccarcolor2RGBA(1.000, 0.000, 0.000, 1.000)")) << ::testing::PrintToString(saves);
 }
 
 TEST_F(ColourChannelsTest, TheMixerLoadsWithoutApplyingAndItsArrowsAndSlidersColourTheChannel) {

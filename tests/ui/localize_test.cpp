@@ -114,6 +114,20 @@ TEST_F(LocalizeTest, OnlyListedLanguagesLoad) {
         << "an index entry whose file is not a plain name in Lang/ is left out";
 }
 
+TEST_F(LocalizeTest, AnUnreadableTableIsLoggedAndChangesNothing) {
+    Text* play = Label("PLAY");
+    LocalizationTable::SetLanguage("Turkish");
+    for (const std::string& table : {std::string(R"({ "PLAY": 1e400 })"), std::string(R"({ "PLAY": )") +
+                                         std::string(100000, '[') + std::string(100000, ']') + "}"}) {
+        Write("Lang/English.json", table);
+        Log::StartCapture();
+        EXPECT_FALSE(LocalizationTable::SetLanguage("English"));
+        std::string log = Log::StopCapture();
+        EXPECT_NE(log.find("English.json"), std::string::npos) << log;
+        EXPECT_EQ(play->text, "OYNA");
+    }
+}
+
 TEST_F(LocalizeTest, PicturesLoadOnlyFromInsideTheResources) {
     struct Case {
         const char* key;

@@ -13,6 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Text.h"
+#include "tests/support/SaveLog.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/UIBuild.h"
 #include "ui/WheelChange.h"
@@ -191,6 +192,14 @@ TEST_F(WheelsTest, AWheelIsBoughtOnceAndStaysOwnedOnReselectAndAfterARestart) {
     EXPECT_EQ(Mounted(car), "Sport");
     EXPECT_TRUE(Changer(car)->Owns(1));
     EXPECT_FALSE(Changer(car)->Owns(2));
+}
+
+TEST_F(WheelsTest, TheDebitAndTheOwnershipOfAWheelAreOneSave) {
+    Settings::SetInt("money", 10);
+    Select("CarA");
+    ClickWheel("Sport");
+    std::vector<std::string> saves = SavesDuring([] { Buy(); });
+    EXPECT_TRUE(DebitsCarry(saves, "mwCarA1")) << ::testing::PrintToString(saves);
 }
 
 TEST_F(WheelsTest, TryingStockAndRefusalFollowTheGarageRules) {

@@ -12,6 +12,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Image.h"
+#include "tests/support/SaveLog.h"
 #include "tests/support/TestFolder.h"
 #include "tests/vehicles/CarRig.h"
 #include "ui/CarPaint.h"
@@ -171,6 +172,15 @@ TEST_F(PaintTest, ColourIsBoughtOnceForEverySlotAndSurvivesAReopen) {
     EXPECT_EQ(Settings::GetInt(PaintButton::OwnershipKey(Color(1, 0, 0, 0.5f)), 0), 1);
     EXPECT_EQ(GameData::CarSpecOf("Car", "Color", ""), "1.00,0.00,0.00");
     EXPECT_EQ(Settings::GetInt("money", -1), 1);
+}
+
+TEST_F(PaintTest, TheDebitAndTheOwnershipOfAColourAreOneSave) {
+    Part("Car", nullptr, {"body"}, true);
+    PaintButton* red = Button(Color::red(), "carcolor");
+    Settings::SetInt("money", 5);
+    Engine::Get().RunFrames(1);
+    std::vector<std::string> saves = SavesDuring([&] { Click(*red); });
+    EXPECT_TRUE(DebitsCarry(saves, PaintButton::OwnershipKey(Color::red()))) << ::testing::PrintToString(saves);
 }
 
 TEST_F(PaintTest, FlyingCarRestoresStoredColoursAndIgnoresTextThatDoesNotParse) {
