@@ -57,13 +57,12 @@ void FlyingCar::RegisterEvents() {
 
 void FlyingCar::JoinPlay() {
     SimpleLand::JoinPlay();
-    if (flying && charge && !charge->isPlaying()) charge->Play();
+    ResumeLoops(flying, charge.get());
 }
 
 void FlyingCar::LeavePlay() {
     SimpleLand::LeavePlay();
-    if (gears) gears->Stop();
-    if (charge) charge->Stop();
+    StopLoops(gears.get(), charge.get());
 }
 
 void FlyingCar::setwings(const Args& v) {

@@ -90,13 +90,12 @@ void SubCar::RegisterEvents() {
 
 void SubCar::JoinPlay() {
     SimpleLand::JoinPlay();
-    if (flying && charge && !charge->isPlaying()) charge->Play();
+    ResumeLoops(flying, charge.get());
 }
 
 void SubCar::LeavePlay() {
     SimpleLand::LeavePlay();
-    if (gears) gears->Stop();
-    if (charge) charge->Stop();
+    StopLoops(gears.get(), charge.get());
 }
 
 void SubCar::setwings(const Args& v) {

@@ -29,3 +29,12 @@ void DriveOrHold(WheelCollider& wc, float throttle, float torque) {
     wc.brakeTorque = throttle != 0 ? 0 : torque * 50;
     wc.motorTorque = throttle * torque;
 }
+
+void ResumeLoops(bool flying, tw::AudioSource* charge) {
+    if (flying && charge && !charge->isPlaying()) charge->Play();
+}
+
+void StopLoops(tw::AudioSource* gears, tw::AudioSource* charge) {
+    if (gears) gears->Stop();
+    if (charge) charge->Stop();
+}

@@ -22,3 +22,8 @@ bool StepSwivel(float& angle, float target, float& rate, float dt, tw::AudioSour
 // Drives the wheel with `throttle` × `torque` (N·m), or, with the throttle at 0, holds it with a
 // brake of 50 × `torque` so a parked car stays put on slopes.
 void DriveOrHold(tw::WheelCollider& wc, float throttle, float torque);
+
+// The car's own loops as it comes into play and leaves it: the `charge` loop (turbine, paddles)
+// plays again while `flying`; leaving stops it and the swivel motor `gears`.
+void ResumeLoops(bool flying, tw::AudioSource* charge);
+void StopLoops(tw::AudioSource* gears, tw::AudioSource* charge);
