@@ -35,7 +35,7 @@ std::string Balloon::AltitudeText() const { return Whole(altitude); }
 void Balloon::RegisterEvents() {
     GameGUI::RegisterP("thrust", [this](const Args& a) { thrust(a); }, this);
     // The adding form would vent twice if it were added again.
-    if (!GameGUI::Holds("air", *this)) GameGUI::RegisterPAdd("air", [this](const Args& a) { air(a); }, this);
+    GameGUI::RegisterPAdd("air", [this](const Args& a) { air(a); }, this);
     GameGUI::Register("heat", [this] { return Value(HeatText()); }, this);
     GameGUI::Register("altitude", [this] { return Value(AltitudeText()); }, this);
 }

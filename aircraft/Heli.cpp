@@ -33,8 +33,7 @@ float Heli::LiftTarget(float gravityY, float pitch, float vy, float upY, float v
 }
 
 void Heli::RegisterEvents() {
-    // The adding form would switch the rotor twice if it were added again.
-    if (!wingswitch || GameGUI::Holds("setwings", *this)) return;
+    if (!wingswitch) return;
     GameGUI::RegisterPAdd("setwings", [this](const Args& a) { setwings(a); }, this);
 }
 

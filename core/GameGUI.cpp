@@ -52,7 +52,16 @@ void GameGUI::RegisterP(const std::string& key, GUIVal::valwithparam handler, co
 }
 
 void GameGUI::RegisterPAdd(const std::string& key, GUIVal::valwithparam handler, const Object* owner) {
-    Slot(key).objparam.push_back({std::move(handler), OwnerHandle(owner)});
+    auto& handlers = Slot(key).objparam;
+    if (owner) {
+        auto own = std::find_if(handlers.begin(), handlers.end(),
+                                [owner](const auto& h) { return h.owner && h.owner->object == owner; });
+        if (own != handlers.end()) {
+            own->fn = std::move(handler);
+            return;
+        }
+    }
+    handlers.push_back({std::move(handler), OwnerHandle(owner)});
 }
 
 void GameGUI::Call(const std::string& key, const Args& param) {

@@ -45,6 +45,8 @@ public:
     // `owner` is the component the callable belongs to; its handlers are skipped once it is gone.
     static void Register(const std::string& key, GUIVal::val getter, const tw::Object* owner = nullptr);
     static void RegisterP(const std::string& key, GUIVal::valwithparam handler, const tw::Object* owner = nullptr);
+    // Adds a handler beside the others; a component holds one per name, so adding again (a car
+    // registering after every load) replaces its own in place instead of running it twice.
     static void RegisterPAdd(const std::string& key, GUIVal::valwithparam handler, const tw::Object* owner = nullptr);
     static void Call(const std::string& key, const tw::Args& param = {});
     static tw::Value Get(const std::string& key);

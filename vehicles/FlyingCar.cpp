@@ -46,13 +46,8 @@ void FlyingCar::OnSceneLoaded(const Scene& scene) {
 
 void FlyingCar::RegisterEvents() {
     SimpleLand::RegisterEvents();
-    // The adding form would run a handler twice if it were added again.
-    if (!GameGUI::Holds("setwings", *this)) {
-        GameGUI::RegisterPAdd("setwings", [this](const Args& a) { setwings(a); }, this);
-    }
-    if (!GameGUI::Holds("reversegear", *this)) {
-        GameGUI::RegisterPAdd("reversegear", [this](const Args& a) { reversegear(a); }, this);
-    }
+    GameGUI::RegisterPAdd("setwings", [this](const Args& a) { setwings(a); }, this);
+    GameGUI::RegisterPAdd("reversegear", [this](const Args& a) { reversegear(a); }, this);
 }
 
 void FlyingCar::JoinPlay() {

@@ -82,8 +82,6 @@ void KanatController::OnSceneLoaded(const Scene&) {
 }
 
 void KanatController::RegisterEvents() {
-    // The adding form would run the handler twice if it were added again.
-    if (GameGUI::Holds("setwings", *this)) return;
     GameGUI::RegisterPAdd("setwings", [this](const Args& a) { setwings(a); }, this);
 }
 

@@ -30,8 +30,6 @@ void Nitro::changenitro(const Args& v) {
 }
 
 void Nitro::RegisterEvents() {
-    // The adding form would run the boost twice if it were added again.
-    if (GameGUI::Holds("nitro", *this)) return;
     GameGUI::RegisterPAdd("nitro", [this](const Args& a) { changenitro(a); }, this);
 }
 

@@ -73,16 +73,9 @@ float SubCar::Denscale() const { return dens ? dens->denscale : 1.0f; }
 
 void SubCar::RegisterEvents() {
     SimpleLand::RegisterEvents();
-    // The adding form would run a handler twice if it were added again.
-    if (!GameGUI::Holds("setwings", *this)) {
-        GameGUI::RegisterPAdd("setwings", [this](const Args& a) { setwings(a); }, this);
-    }
-    if (!GameGUI::Holds("reversegear", *this)) {
-        GameGUI::RegisterPAdd("reversegear", [this](const Args& a) { reversegear(a); }, this);
-    }
-    if (!GameGUI::Holds("nitro", *this)) {
-        GameGUI::RegisterPAdd("nitro", [this](const Args& a) { nitrobut(a); }, this);
-    }
+    GameGUI::RegisterPAdd("setwings", [this](const Args& a) { setwings(a); }, this);
+    GameGUI::RegisterPAdd("reversegear", [this](const Args& a) { reversegear(a); }, this);
+    GameGUI::RegisterPAdd("nitro", [this](const Args& a) { nitrobut(a); }, this);
     GameGUI::Register("depth", [this] { return Value(DepthText(depth)); }, this);
     GameGUI::Register("density", [this] { return Value(1 - Denscale()); }, this);
     GameGUI::Register("air", [this] { return Value(air); }, this);

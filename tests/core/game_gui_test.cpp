@@ -75,6 +75,21 @@ TEST_F(GameGUITest, HandlersAndGettersOfGoneComponentsAreSkipped) {
     EXPECT_TRUE(GameGUI::Get("speed").isNull()) << "a getter whose component is gone gives nothing";
 }
 
+TEST_F(GameGUITest, AComponentAddingItsHandlerAgainReplacesItInPlace) {
+    // A carried car registers after every load: its handler must run once, in its old place.
+    auto* car = GameObject::Create("Car")->AddComponent<Owner>();
+    auto* tutorial = GameObject::Create("Tutorial")->AddComponent<Owner>();
+    std::vector<std::string> ran;
+    GameGUI::RegisterPAdd("setwings", [&](const Args&) { ran.push_back("car"); }, car);
+    GameGUI::RegisterPAdd("setwings", [&](const Args&) { ran.push_back("tutorial"); }, tutorial);
+    GameGUI::RegisterPAdd("setwings", [&](const Args&) { ran.push_back("car again"); }, car);
+    GameGUI::RegisterPAdd("setwings", [&](const Args&) { ran.push_back("unowned"); });
+    GameGUI::RegisterPAdd("setwings", [&](const Args&) { ran.push_back("unowned"); });
+    GameGUI::Call("setwings", {true});
+    EXPECT_EQ(ran, (std::vector<std::string>{"car again", "tutorial", "unowned", "unowned"}))
+        << "handlers without an owner are all kept";
+}
+
 TEST_F(GameGUITest, ForgettingAVehicleDropsItsWholeTreeAndNothingElse) {
     GameObject* car = GameObject::Create("Car");
     GameObject* nitroPart = GameObject::Create("Nitro");
