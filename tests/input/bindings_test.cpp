@@ -10,51 +10,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/window/DeviceInput.h"
+#include "tests/support/SdlEvents.h"
 
 using namespace tw;
 
 namespace {
-SDL_Event Key(SDL_Scancode code, bool down = true) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    return e;
-}
-SDL_Event PadAxis(SDL_GameControllerAxis axis, Sint16 value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.which = 3;
-    e.caxis.axis = static_cast<Uint8>(axis);
-    e.caxis.value = value;
-    return e;
-}
-SDL_Event PadButton(SDL_GameControllerButton button) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERBUTTONDOWN;
-    e.cbutton.which = 3;
-    e.cbutton.button = static_cast<Uint8>(button);
-    return e;
-}
-SDL_Event MouseMotion(int xrel, int yrel) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = xrel;
-    e.motion.yrel = yrel;
-    return e;
-}
-SDL_Event MouseButton(Uint8 button) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = button;
-    return e;
-}
-SDL_Event Wheel(int notches) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = notches;
-    return e;
-}
+using namespace sdl_events;
+
 void Feed(const SDL_Event& e) { DeviceInput::Handle(e, {1, 1}, 720); }
 
 void Fresh() {

@@ -4,32 +4,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/window/DeviceInput.h"
+#include "tests/support/SdlEvents.h"
 
 using namespace tw;
 
 namespace {
-SDL_Event Key(SDL_Scancode code, SDL_Keycode sym, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = sym;
-    return e;
-}
-SDL_Event PadAxis(SDL_GameControllerAxis axis, Sint16 value) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.which = 7;
-    e.caxis.axis = static_cast<Uint8>(axis);
-    e.caxis.value = value;
-    return e;
-}
-SDL_Event PadButton(SDL_GameControllerButton button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.which = 7;
-    e.cbutton.button = static_cast<Uint8>(button);
-    return e;
-}
+using namespace sdl_events;
+
 void Feed(const SDL_Event& e) { DeviceInput::Handle(e, {1, 1}, 240); }
 } // namespace
 
