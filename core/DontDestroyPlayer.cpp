@@ -9,7 +9,7 @@ using namespace tw;
 
 void DontDestroyPlayer::OnPointerClick(const PointerEvent&) {
     GameObject* player = GameManager::GetPlayer();
-    if (!player) return;
+    if (!player || (!needs.empty() && !player->GetComponent(needs))) return;
     // A second click must not stack another remover on the car.
     bool hasRemover = false;
     for (DestroyOnLevel* d : player->GetComponents<DestroyOnLevel>()) hasRemover = hasRemover || d->level == 0;

@@ -30,9 +30,12 @@ void CarDamage::OnCollisionEnter(const Collision& collision) {
     const float v = collision.relativeVelocity.magnitude();
     for (const ContactPoint& c : collision.contacts) {
         can -= v;
-        if (can < 0) {
+        // Without a game-over screen (a free-play scene) the level's own screen stays: hiding it
+        // would leave the player with no controls and nothing to go on with.
+        NavigationObject* over = can < 0 ? NavigationManager::Get("GameOver") : nullptr;
+        if (over) {
             if (NavigationObject* game = NavigationManager::Get("Game")) game->gameObject()->SetActive(false);
-            if (NavigationObject* over = NavigationManager::Get("GameOver")) over->gameObject()->SetActive(true);
+            over->gameObject()->SetActive(true);
         }
         if (!alive()) return;
         const Vector3 dirToCar = (transform()->position() - c.point).normalized();
@@ -61,34 +64,36 @@ Vector3 CarDamage::SlerpDirection(const Vector3& a, const Vector3& b, float t) {
 void CarDamage::OnMeshForce(const Vector3& originPos, float force, const Vector3& normal) {
     const float f = Mathf::Clamp01(force);
     if (!(f > 0) || !(sqrDestRange > 0)) return;
-    Transform* car = transform();
-    const Vector3 carScale = car->localScale();
-    const Vector3 carPos = car->position();
-    const Quaternion toLocal = Quaternion::Inverse(car->rotation());
+    const Vector3 carPos = transform()->position();
+    const Vector3 inward = normal.normalized();
     for (const Ref<MeshFilter>& ref : meshes) {
         MeshFilter* mf = ref.get();
         if (!mf) continue;
         std::shared_ptr<Mesh> mesh = mf->mesh();
         if (!mesh) continue;
         std::vector<Vector3> verts = mesh->vertices();
+        // Each mesh through its own transform, scale included both ways: a dent is metres in the
+        // world whatever the body's scale, and lands where the contact was on a scaled child too.
         const Transform* mt = mf->transform();
-        const Vector3 mp = mt->position();
-        const Quaternion mr = mt->rotation();
         bool moved = false;
         for (Vector3& v : verts) {
-            const Vector3 w = mp + mr * Vector3::Scale(v, carScale);
-            const Vector3 d = w - originPos;
+            const Vector3 w = mt->TransformPoint(v);
+            Vector3 d = w - originPos;
             const float sq = d.sqrMagnitude();
             if (!(sq < sqrDestRange)) continue;
             const Vector3 toCar = carPos - w;
             const float falloff = Mathf::Clamp01(sq / sqrDestRange);
+            // The contact point lies between the two surfaces, so the vertices that were struck sit
+            // a little outside it: their way "away" is mirrored into the body, or a hit would bulge.
+            const float out = Vector3::Dot(d, inward);
+            if (out < 0) d = d - inward * (2 * out);
             // A vertex on the contact point has no direction away from it (the impact's normal stands
             // in), and one straight above the centre none towards it (the away direction stands in).
-            const Vector3 away = d.sqrMagnitude() > MinDirection ? d : normal;
+            const Vector3 away = d.sqrMagnitude() > MinDirection ? d : inward;
             const Vector3 flat(toCar.x, 0, toCar.z);
             const Vector3 dir = SlerpDirection(away, flat.sqrMagnitude() > MinDirection ? flat : away, dirManipulator);
             if (dir == Vector3::zero()) continue;
-            v = v + toLocal * (dir * (maxDamage * f * (1 - falloff)));
+            v = v + mt->InverseTransformVector(dir * (maxDamage * f * (1 - falloff)));
             moved = true;
         }
         if (!moved) continue;

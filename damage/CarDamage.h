@@ -35,7 +35,8 @@ public:
     static constexpr float MinDirection = 1e-10f; // (m²) shorter offsets name no direction
 
     // Dents every mesh around the world point originPos with strength force (0..1). The contact
-    // normal is the push direction for a vertex that sits exactly on the contact point.
+    // normal (into the body) is the push direction for a vertex that sits exactly on the contact
+    // point, and the side a struck vertex is pushed to.
     void OnMeshForce(const tw::Vector3& originPos, float force, const tw::Vector3& normal);
     // Back to the shape captured before the first frame, exactly.
     void Repair();

@@ -40,22 +40,29 @@ void FuzeController::RegisterEvents() {
 
 void FuzeController::Awake() {
     Collect();
-    RegisterEvents();
     const int bot = Layers::NameToLayer("Bot");
     layermask = bot < 0 ? 0 : 1 << bot;
+    turn_.Watch();
+    turn_.Check();
 }
 
 // A vehicle carried into a new scene finds the registry emptied by that scene's game manager.
-void FuzeController::OnSceneLoaded(const Scene&) { RegisterEvents(); }
+void FuzeController::OnSceneLoaded(const Scene&) { turn_.Check(); }
 
 void FuzeController::OnEnable() {
+    turn_.Check();
     ImmediatePass::Add(this, [this] {
         LockMarker m;
-        if (LockPass(m)) m.Draw();
+        if (turn_.inPlay() && LockPass(m)) m.Draw();
     });
 }
 
-void FuzeController::OnDisable() { ImmediatePass::Remove(this); }
+void FuzeController::OnDisable() {
+    ImmediatePass::Remove(this);
+    turn_.Leave();
+}
+
+void FuzeController::OnDestroy() { turn_.Unwatch(); }
 
 void FuzeController::setTarget(Transform* t) {
     target_ = t;
@@ -101,7 +108,7 @@ std::string FuzeController::CoolText(float seconds) {
 void FuzeController::Update() {
     const bool pressed = (!fireButton.empty() && CrossInput::GetButtonDown(fireButton)) ||
                          (!fireKey.empty() && Input::GetButtonDown(fireKey));
-    if (pressed) Fire();
+    if (pressed && turn_.inPlay()) Fire();
 }
 
 void FuzeController::FixedUpdate() {

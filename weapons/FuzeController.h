@@ -6,6 +6,7 @@
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Value.h"
 #include "platform/physics/RaycastHit.h"
+#include "vehicles/PlayTurn.h"
 
 class Weapon;
 struct LockMarker;
@@ -45,6 +46,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
     void FixedUpdate() override;
     void OnSceneLoaded(const tw::Scene& scene) override;
@@ -53,4 +55,7 @@ private:
     void Collect();
     void RegisterEvents();
     tw::Ref<tw::Transform> target_;
+    // Only the player's vehicle answers "firefuze" and the fire key: a level's own armed car that
+    // gives way to a carried one must not take the action over as it goes.
+    PlayTurn turn_{*this, [this] { RegisterEvents(); }, nullptr, nullptr};
 };

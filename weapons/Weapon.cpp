@@ -66,6 +66,21 @@ GameObject* Weapon::HitObject(const RaycastHit& h) {
 
 float Weapon::coolDown() const { return std::max(0.0f, FireTimeStamp - Time::time()); }
 
+void Weapon::Awake() {
+    if (BulletMold) bulletName_ = BulletMold->name;
+    if (MuzzleFlashMold) flashName_ = MuzzleFlashMold->name;
+}
+
+void Weapon::OnSceneLoaded(const Scene&) {
+    auto again = [](Ref<GameObject>& mold, const std::string& name) {
+        if (mold || name.empty()) return;
+        auto it = AssetManager::dic.find(name);
+        if (it != AssetManager::dic.end()) mold = it->second.mold;
+    };
+    again(BulletMold, bulletName_);
+    again(MuzzleFlashMold, flashName_);
+}
+
 void Weapon::Start() {
     bulletsIn1Shot = weaponType == WeaponType::Shotgun ? ShotgunPellets : 1;
     audioSource = gameObject()->AddComponent<AudioSource>();
@@ -184,6 +199,9 @@ void Weapon::FirePellet(const Vector3& spawnPos, const Quaternion& spawnRot) {
 void Weapon::Launch(const Vector3& spawnPos, const Quaternion& spawnRot) {
     GameObject* p = Instantiate(*BulletMold, spawnPos, spawnRot);
     if (Rigidbody* rb = p->GetComponent<Rigidbody>()) {
+        // Launched from inside or beside the vehicle's own shape, it must neither bounce off nor
+        // push the vehicle; only this one pair is left out, every layer keeps its collisions.
+        if (Rigidbody* own = gameObject()->GetComponentInParent<Rigidbody>()) Physics::IgnoreCollision(*rb, *own);
         rb->AddForce(p->transform().forward() * static_cast<float>(launchForce), ForceMode::Impulse);
     } else {
         Log::Warning("Weapon on " + gameObject()->path() + ": the projectile \"" + p->name + "\" has no Rigidbody");

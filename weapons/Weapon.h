@@ -75,10 +75,15 @@ public:
     // The object a ray hit names: the body's object when the collider belongs to one.
     static tw::GameObject* HitObject(const tw::RaycastHit& h);
 
+    void Awake() override;
     void Start() override;
     void Update() override;
+    // Carried into a new scene: templates that went with the old one are found again in the
+    // asset catalogue by name.
+    void OnSceneLoaded(const tw::Scene& scene) override;
 
 private:
+    std::string bulletName_, flashName_; // names of the templates, kept for finding them again
     void FirePellet(const tw::Vector3& spawnPos, const tw::Quaternion& spawnRot);
     void Launch(const tw::Vector3& spawnPos, const tw::Quaternion& spawnRot);
 };

@@ -183,6 +183,8 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld::Ge
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return PhysicsWorld::Get().GetIgnoreLayerCollision(a, b); }
 
+void Physics::IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore) { PhysicsWorld::Get().IgnoreCollision(a, b, ignore); }
+
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       int layerMask, QueryTriggerInteraction triggers) {
     Query q{origin, direction, maxDistance, layerMask, SeesTriggers(triggers)};

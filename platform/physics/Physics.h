@@ -9,6 +9,7 @@
 namespace tw {
 
 class Collider;
+class Rigidbody;
 
 // Scene queries and world settings. Every query sees the layers of `layerMask` (by each collider's own
 // object's layer) and triggers unless told otherwise; a ray or sweep that starts inside a collider does
@@ -25,6 +26,8 @@ public:
     // Layers a and b stop (or start again) colliding; contacts between them end at once.
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
+    // Bodies a and b stop (or start again) colliding with each other, whatever their layers.
+    static void IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore = true);
 
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                         float maxDistance = Mathf::Infinity, int layerMask = Layers::DefaultRaycastLayers,

@@ -70,7 +70,9 @@ struct Filter : btOverlapFilterCallback {
         // Static colliders and triggers never meet one another: something must move. A body never
         // meets its own triggers. Two triggers meet when one rides on a body (a carried load
         // entering a zone).
-        return world->BodyOf(o0) != world->BodyOf(o1);
+        const Rigidbody* b0 = world->BodyOf(o0);
+        const Rigidbody* b1 = world->BodyOf(o1);
+        return b0 != b1 && world->BodiesCollide(b0, b1);
     }
 };
 
@@ -158,6 +160,26 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     set(a, b);
     set(b, a);
     RefreshLayers(a, b);
+}
+
+bool PhysicsWorld::BodiesCollide(const Rigidbody* a, const Rigidbody* b) const {
+    if (!a || !b) return true;
+    for (const auto& [x, y] : ignoredBodies_) {
+        if ((x.get() == a && y.get() == b) || (x.get() == b && y.get() == a)) return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore) {
+    std::erase_if(ignoredBodies_, [&](const auto& p) {
+        return !p.first || !p.second || (p.first.get() == &a && p.second.get() == &b) ||
+               (p.first.get() == &b && p.second.get() == &a);
+    });
+    if (ignore && &a != &b) ignoredBodies_.emplace_back(&a, &b);
+    // Re-added, the two lose a pair they may have already and find the allowed ones again.
+    for (Rigidbody* rb : {&a, &b}) {
+        if (rb->world_ == this && rb->body_) AddObject(rb->body_.get(), rb->layer_, true);
+    }
 }
 
 void PhysicsWorld::RefreshLayers(int a, int b) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/Object.h"
 #include "platform/math/Vector.h"
 #include "platform/physics/Collision.h"
 
@@ -47,6 +48,10 @@ public:
     void IgnoreLayerCollision(int a, int b, bool ignore);
     bool GetIgnoreLayerCollision(int a, int b) const;
     bool LayersCollide(int a, int b) const;
+    // Two bodies that never touch (a projectile and the vehicle that fired it); the pair lapses
+    // when either body is destroyed.
+    void IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore);
+    bool BodiesCollide(const Rigidbody* a, const Rigidbody* b) const;
 
     // The collider behind a Bullet object (and compound child index), null for none.
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
@@ -116,6 +121,7 @@ private:
     // kept beside them while its exits are delivered. All reused from step to step.
     std::vector<PairState> pairs_, lastPairs_;
     std::vector<ContactPoint> points_, lastPoints_;
+    std::vector<std::pair<Ref<Rigidbody>, Ref<Rigidbody>>> ignoredBodies_; // few: live projectiles
     bool delivering_ = false;                 // hooks are running
     std::vector<const Collider*> dropLater_;  // colliders whose pairs go once they have run
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide

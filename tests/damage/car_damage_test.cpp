@@ -1,5 +1,6 @@
 // Car body dents: where vertices move and by how much, the life counter and its game-over screen,
 // and the repair back to the first shape.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/NavigationManager.h"
 #include "damage/CarDamage.h"
 #include "platform/engine/Engine.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
@@ -181,4 +183,75 @@ TEST_F(CarDamageTest, DefaultLifeOpensGameOverOnTheFirstContact) {
     for (int f = 0; f < 90; ++f) Engine::Get().RunFrames(1);
     EXPECT_TRUE(Open("GameOver"));
     EXPECT_FALSE(Open("Game"));
+}
+
+TEST_F(CarDamageTest, ADentIsMetresInTheWorldWhateverTheScale) {
+    struct Case {
+        const char* what;
+        std::string car;   // the body's own fields
+        const char* mesh;  // path of the dented mesh
+    };
+    // The same 2 x 1 x 4 m box each time: the body scaled, or an unscaled body with a scaled mesh below.
+    const std::string child = R"(, "children": [ { "name": "Shell", "position": [0, 0.2, 0.5], "scale": [2, 1, 4],
+        "components": [ { "type": "MeshFilter", "mesh": "box" } ] } ])";
+    std::vector<Case> cases = {{"scaled body", R"("position": [0, 0, 0], "scale": [2, 1, 4])", "Car"},
+                               {"scaled mesh below", R"("position": [0, 0, 0])" + child, "Car/Shell"},
+                               {"scaled mesh below a turned body", R"("position": [3, 0, 1], "rotation": [0, 90, 0])" + child, "Car/Shell"}};
+    for (const Case& c : cases) {
+        Load("", c.car);
+        if (std::string(c.mesh) != "Car") {
+            body()->meshes.emplace_back(GameObject::Find(c.mesh)->GetComponent<MeshFilter>());
+            body()->meshes.erase(body()->meshes.begin()); // only the shell
+        }
+        Transform& t = GameObject::Find(c.mesh)->transform();
+        MeshFilter* mf = GameObject::Find(c.mesh)->GetComponent<MeshFilter>();
+        const std::vector<Vector3> before = mf->mesh()->vertices();
+        const Vector3 corner = t.TransformPoint(Corner);
+        const Vector3 out = t.TransformDirection(Vector3(0, 0, 1)); // the corner's front face, outwards
+        body()->OnMeshForce(corner + out * 0.3f, 1, -out);
+        const std::vector<Vector3> after = mf->mesh()->vertices();
+        for (size_t i = 0; i < after.size(); ++i) {
+            const Vector3 move = t.TransformPoint(after[i]) - t.TransformPoint(before[i]);
+            const Vector3 expected = before[i] == Corner ? -out * 0.75f : Vector3::zero();
+            EXPECT_NEAR(Vector3::Distance(move, expected), 0, 1e-4f)
+                << c.what << ", vertex " << i << " moved (" << move.x << ", " << move.y << ", " << move.z << ") m";
+        }
+    }
+}
+
+TEST_F(CarDamageTest, AWallHitDentsInwardsWithTheDefaultBlend) {
+    // The 2 x 1 x 4 m body nose first into a wall, pushed straight away from the contact: the struck
+    // front corners go into the body, never out towards the wall, by no more than the largest dent.
+    Load(R"(, "can": 100, "maxCollPower": 20, "maxDamage": 0.3)", R"("position": [0, 1, 0], "scale": [2, 1, 4])",
+         R"(, { "name": "Wall", "position": [0, 1, 6], "components": [ { "type": "BoxCollider", "size": [10, 10, 1] } ] })",
+         R"(, { "type": "BoxCollider" }, { "type": "Rigidbody", "mass": 1000, "useGravity": false })");
+    GameObject* car = GameObject::Find("Car");
+    const std::vector<Vector3> undamaged = Vertices();
+    car->GetComponent<Rigidbody>()->setVelocity(Vector3(0, 0, 15));
+    for (int f = 0; f < 30 && body()->can == 100; ++f) Engine::Get().RunFrames(1);
+    ASSERT_LT(body()->can, 100) << "the car reached the wall";
+    const std::vector<Vector3> dented = Vertices();
+    float deepest = 0; // (m) in the world
+    for (size_t i = 0; i < dented.size(); ++i) {
+        const float worldZ = (dented[i].z - undamaged[i].z) * 4;
+        EXPECT_LE(worldZ, 1e-6f) << "vertex " << i << " bulges out towards the wall";
+        deepest = std::min(deepest, worldZ);
+    }
+    EXPECT_LT(deepest, -0.05f) << "the front is dented";
+    EXPECT_GE(deepest, -0.3f - 1e-4f) << "no vertex moves further than the largest dent";
+}
+
+TEST_F(CarDamageTest, WithoutAGameOverScreenTheLevelScreenStays) {
+    // A free-play scene has a screen of its own but none to end the game on.
+    Engine::Get().LoadSceneNow(dir_.Write("free.json", R"({ "name": "free", "objects": [
+        { "name": "Screens", "components": [ { "type": "NavigationManager" } ], "children": [
+          { "name": "Game", "components": [ { "type": "NavigationObject", "key": "Game" } ] } ] },
+        { "name": "Car", "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "CarDamage", "can": 1 } ] } ] })"));
+    Engine::Get().RunFrames(1);
+    Collision hit;
+    hit.relativeVelocity = Vector3(0, 0, 10);
+    hit.contacts.push_back({Vector3(0, 0, 0.6f), Vector3(0, 0, -1)});
+    body()->OnCollisionEnter(hit);
+    EXPECT_LT(body()->can, 0);
+    EXPECT_TRUE(Open("Game")) << "the level's controls stay on the screen";
 }

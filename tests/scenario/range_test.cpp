@@ -82,3 +82,22 @@ TEST_F(RangeTest, CrashesIntoTheBarrierRunTheLifeOutAndAgainStartsOver) {
     json menu = Play(Range, script, frame + 40);
     EXPECT_EQ(menu["scene"]["index"], 0) << "MENU goes back to the garage";
 }
+
+TEST_F(RangeTest, TheClusterSplitsAndEachSubMissileTakesATargetOfItsOwn) {
+    // The third press fires the cluster launcher: two sub-missiles, a second out, for the pair of
+    // targets off to the left.
+    const std::vector<json> presses = {{{"frame", 30}, {"call", "firefuze"}}, {{"frame", 60}, {"call", "firefuze"}},
+                                       {{"frame", 90}, {"call", "firefuze"}}};
+    json split = Play(Range, presses, 170);
+    std::vector<std::string> aimed;
+    for (const json& o : split["objects"]) {
+        if (o["path"] != "SubMissile") continue;
+        aimed.push_back(o["fields"]["MissileGuidance"]["target"].value("ref", ""));
+    }
+    std::sort(aimed.begin(), aimed.end());
+    EXPECT_EQ(aimed, (std::vector<std::string>{"Pair/PairL", "Pair/PairR"})) << "one target each";
+    EXPECT_EQ(Count(split, "Cluster"), 0) << "the carrier is gone";
+    json end = Play(Range, presses, 400);
+    EXPECT_EQ(Count(end, "Pair/"), 0) << "both targets brought down";
+    EXPECT_EQ(Object(end, "Drone"), nullptr);
+}

@@ -190,6 +190,33 @@ TEST_F(MissileTest, CarriedVehicleAnswersFireAfterASceneLoad) {
     EXPECT_EQ(Shots(), "100");
 }
 
+TEST_F(MissileTest, CarriedVehicleKeepsFireFromTheLevelsOwnArmedCar) {
+    // The level holds an armed car of its own for playing it directly; the carried one takes its place.
+    LoadThreeGuns();
+    GameObject* car = GameObject::Find("Car");
+    car->tag = "Player";
+    DontDestroyOnLoad(car);
+    for (const char* f : {"Flash1", "Flash2", "Flash3"}) Engine::Get().KeepTemplate(Engine::Get().activeScene().FindTemplate(f));
+    const std::string next = dir_.Write("level.json", R"({ "name": "level", "objects": [
+        { "name": "Manager", "components": [ { "type": "GameManager" } ] }, { "name": "baspos", "position": [0, 0, 50] },
+        { "name": "LevelCar", "tag": "Player", "components": [ { "type": "FuzeController" } ], "children": [ { "name": "Gun",
+          "components": [ { "type": "Weapon", "ammoType": "Projectile", "Head": { "ref": "LevelCar/Gun" }, "FireRate": 0,
+            "MuzzleFlashMold": { "ref": "Flash9" } } ] } ] } ],
+      "templates": [ { "name": "Flash9", "tag": "F9" } ] })");
+    Engine::Get().LoadScene(next);
+    Engine::Get().RunFrames(2);
+    ASSERT_EQ(Engine::Get().activeScene().name(), "level");
+    ASSERT_EQ(GameObject::Find("LevelCar"), nullptr) << "the level's car gave way";
+    GameGUI::Call("firefuze");
+    EXPECT_EQ(Shots(), "100");
+    Engine::Get().inputEvents = [] { Input::SetButton("Fire3", true); };
+    car->GetComponent<FuzeController>()->fireKey = "Fire3";
+    Engine::Get().RunFrames(1);
+    Engine::Get().inputEvents = nullptr;
+    Input::SetButton("Fire3", false);
+    EXPECT_EQ(Shots(), "110") << "and its key";
+}
+
 TEST_F(MissileTest, LockRaySeesOnlyTheBotLayerAndHandsTheTargetToEveryWeapon) {
     Load(std::string(Camera) + R"(, { "name": "Car", "components": [ { "type": "FuzeController", "lockedTexture": "lock" } ],
             "children": [ { "name": "Gun", "components": [ { "type": "Weapon", "Head": { "ref": "Car/Gun" } } ] } ] },

@@ -94,7 +94,7 @@ TEST_F(WeaponTest, AutomaticSpreadGrowsPerShotAndStaysAtItsLimit) {
 }
 
 TEST_F(WeaponTest, ProjectileIsLaunchedArmedWithTheWeaponsValues) {
-    Load(R"({ "name": "Car", "components": [ { "type": "BoxCollider" } ], "children": [ { "name": "Launcher", "position": [0, 0, 2],
+    Load(R"({ "name": "Car", "components": [ { "type": "BoxCollider" } ], "children": [ { "name": "Launcher", "position": [0, 0, -3],
               "components": [ { "type": "Weapon", "ammoType": "Projectile", "Head": { "ref": "Car/Launcher" },
                 "BulletMold": { "ref": "Rocket" }, "Damage": 80, "Force": 900, "launchForce": 20, "lockTarget": true,
                 "lockDistance": 300, "enemyTags": ["Enemy", "Boss"] } ] } ] },
@@ -210,4 +210,29 @@ TEST_F(WeaponTest, HeadNeverRecoversWhenTheRecoilEndsAtTheKick) {
     const Vector3 before = head.forward();
     Seconds(1);
     EXPECT_LT(Vector3::Distance(head.forward(), before), 1e-5f);
+}
+
+TEST_F(WeaponTest, AProjectileLeavesItsOwnCarUntouchedButStillMeetsTheWorld) {
+    // A launcher behind the car fires forward, through the car's own box; a wall stands 10 m ahead.
+    Load(R"({ "name": "Car", "components": [ { "type": "BoxCollider", "size": [2, 1, 4] },
+              { "type": "Rigidbody", "mass": 1000, "useGravity": false } ],
+            "children": [ { "name": "Launcher", "position": [0, 0, -3], "components": [ { "type": "Weapon",
+              "ammoType": "Projectile", "Head": { "ref": "Car/Launcher" }, "BulletMold": { "ref": "Shell" }, "launchForce": 40, "recoil": false } ] } ] },
+            { "name": "Wall", "position": [0, 0, 10], "components": [ { "type": "BoxCollider", "size": [10, 10, 1] } ] })",
+         R"({ "name": "Shell", "tag": "Rocket", "components": [ { "type": "SphereCollider", "radius": 0.3 },
+              { "type": "Rigidbody", "mass": 2, "useGravity": false } ] })");
+    GameObject::Find("Car/Launcher")->GetComponent<Weapon>()->Fire();
+    Seconds(0.2f);
+    std::vector<GameObject*> shells = GameObject::FindGameObjectsWithTag("Rocket");
+    ASSERT_EQ(shells.size(), 1u);
+    Rigidbody* shell = shells[0]->GetComponent<Rigidbody>();
+    Rigidbody* car = GameObject::Find("Car")->GetComponent<Rigidbody>();
+    const Vector3 v = shell->velocity();
+    EXPECT_NEAR(v.x, 0, 1e-3f) << "straight on through";
+    EXPECT_NEAR(v.y, 0, 1e-3f) << "straight on through";
+    EXPECT_GT(v.z, 19) << "40 N·s on 2 kg, less a little drag";
+    EXPECT_NEAR(car->velocity().magnitude(), 0, 1e-4f) << "the car is not shoved by its own shot";
+    Seconds(1);
+    EXPECT_LT(shells[0]->transform().position().z, 9.5f) << "the wall still stops it";
+    EXPECT_LT(shell->velocity().z, 19) << "the wall still stops it";
 }

@@ -1,0 +1,114 @@
+// A new player takes an armed vehicle from the garage: to the range, where it fires on the key and
+// on the range's FIRE button, and to a free-play scene, where its own HUD comes with it.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/scenario/Program.h"
+
+using nlohmann::json;
+
+namespace {
+json Click(int frame, const std::string& path) { return {{"frame", frame}, {"click", path}}; }
+json Call(int frame, const std::string& action) { return {{"frame", frame}, {"call", action}}; }
+json Key(int frame, const std::string& key) { return {{"frame", frame}, {"key", key}}; }
+
+class ArmedGarageTest : public ScenarioTest {
+protected:
+    // The garage's steps from the first start to the vehicle `name` on the lift, by its place in the
+    // selector's list as the garage file has it now.
+    static std::vector<json> ToLift(const std::string& name) {
+        std::ifstream f(std::string(TW_SOURCE_DIR) + "/assets/scenes/garage.json");
+        const json garage = json::parse(f);
+        int index = -1, at = 0;
+        for (const json& o : garage["objects"]) {
+            if (o["name"] != "CarSelector") continue;
+            for (const json& ref : o["components"][0]["objs"]) {
+                if (ref["ref"] == "templates/" + name) index = at;
+                ++at;
+            }
+        }
+        EXPECT_GE(index, 0) << name << " is not in the garage's selector";
+        std::vector<json> steps = {Click(10, "Canvas/ControlHelp/Done")};
+        for (int i = 0; i < index; ++i) steps.push_back(Call(20 + i, "selectornext"));
+        return steps;
+    }
+    // From the garage's first start with `name` on the lift into the scene behind `button` of the
+    // scene row; `then` follows, its frames counted from the scene's start.
+    static std::vector<json> Trip(const std::string& name, const std::string& button, std::vector<json> then) {
+        std::vector<json> steps = ToLift(name);
+        steps.push_back(Click(TripOut, "Canvas/Main/Play"));
+        steps.push_back(Click(TripOut + 20, "Canvas/LevelsMenu/Packs/" + button));
+        for (json& s : then) {
+            s["frame"] = s["frame"].get<int>() + Arrive;
+            steps.push_back(s);
+        }
+        return steps;
+    }
+    static int Count(const json& dump, const std::string& prefix) {
+        int n = 0;
+        for (const json& o : dump["objects"]) {
+            if (o["path"].get<std::string>().rfind(prefix, 0) == 0) ++n;
+        }
+        return n;
+    }
+    static bool Active(const json& dump, const std::string& path) {
+        const json* o = Object(dump, path);
+        return o && (*o)["active"].get<bool>();
+    }
+    static constexpr int TripOut = 260; // the lift is back down with the vehicle
+    static constexpr int Arrive = 310;  // the scene has loaded
+};
+} // namespace
+
+TEST_F(ArmedGarageTest, TheGunCarFiresOnTheRangeByKeyAndByTheFireButton) {
+    // Straight ahead of the start stands the barrier, 70 m out: each shot leaves a hole in it.
+    json d = Play("--headless", Trip("GunCar", "Range", {Key(30, "Left Shift"), Click(50, "Canvas/Game/Fire")}), Arrive + 70);
+    ASSERT_EQ(d["scene"]["name"], "range");
+    EXPECT_EQ(Object(d, "ArmedCar"), nullptr) << "the range's own car gave way";
+    EXPECT_EQ(Object(d, "GameManager")->at("fields").at("GameManager").at("player").at("ref"), "GunCar");
+    EXPECT_EQ(Count(d, "Barrier/ArmsHole"), 2) << "one hole for the key, one for the button";
+    EXPECT_FALSE(Active(d, "GunCar/Hud/Screen")) << "the range's own FIRE button is the only one";
+}
+
+TEST_F(ArmedGarageTest, TheWingedCarsMissileDownsTheCrossingDrone) {
+    json d = Play("--headless", Trip("MissileWingCar", "Range", {Key(30, "Left Shift")}), Arrive + 330);
+    ASSERT_EQ(d["scene"]["name"], "range");
+    EXPECT_EQ(Object(d, "Drone"), nullptr) << "the missile catches the drone crossing at 20 m/s, 200 m out";
+    const json* body = Object(d, "MissileWingCar/Body");
+    ASSERT_NE(body, nullptr) << "the winged car is on the range";
+}
+
+TEST_F(ArmedGarageTest, AnUnarmedCarLeavesTheRangeItsOwnArmedCar) {
+    json d = Play("--headless", Trip("BaseCar", "Range", {Call(30, "firefuze")}), Arrive + 60);
+    ASSERT_EQ(d["scene"]["name"], "range");
+    EXPECT_NE(Object(d, "ArmedCar"), nullptr);
+    EXPECT_EQ(Object(d, "Crates/Charge"), nullptr) << "the range car's gun sets the charge off";
+}
+
+TEST_F(ArmedGarageTest, InAFreePlaySceneTheHudComesWithTheCar) {
+    json garage = Play("--headless", ToLift("GunCar"), TripOut);
+    ASSERT_NE(Object(garage, "GunCar"), nullptr);
+    EXPECT_FALSE(Active(garage, "GunCar/Hud/Screen")) << "no FIRE button over the garage";
+
+    json d = Play("--headless", Trip("GunCar", "City", {Click(30, "GunCar/Hud/Screen/Fire")}), Arrive + 40);
+    ASSERT_EQ(d["scene"]["name"], "city");
+    EXPECT_TRUE(Active(d, "GunCar/Hud/Screen"));
+    const json* gun = Object(d, "GunCar/Gun");
+    ASSERT_NE(gun, nullptr);
+    EXPECT_GT(gun->at("fields").at("Weapon").at("FireTimeStamp").get<float>(), 0) << "the button fired the gun";
+    EXPECT_EQ(Object(d, "GunCar/Hud/Screen/Cool")->at("fields").at("Text").at("text"), "READY");
+}
+
+TEST_F(ArmedGarageTest, BackToTheGarageAndOutAgainTheGunStillShoots) {
+    // The second garage's templates go when it unloads; the gun finds the kept ones by name.
+    std::vector<json> steps = Trip("GunCar", "Range", {Key(30, "back")});
+    const int second = Arrive + 60;
+    steps.push_back(Click(second + 20, "Canvas/Main/Play"));
+    steps.push_back(Click(second + 40, "Canvas/LevelsMenu/Packs/Range"));
+    steps.push_back(Key(second + 110, "Left Shift"));
+    json d = Play("--headless", steps, second + 130);
+    ASSERT_EQ(d["scene"]["name"], "range");
+    EXPECT_NE(Object(d, "GunCar"), nullptr);
+    EXPECT_EQ(Count(d, "Barrier/ArmsHole"), 1);
+}
