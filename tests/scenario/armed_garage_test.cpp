@@ -15,9 +15,8 @@ json Key(int frame, const std::string& key) { return {{"frame", frame}, {"key", 
 
 class ArmedGarageTest : public ScenarioTest {
 protected:
-    // The garage's steps from the first start to the vehicle `name` on the lift, by its place in the
-    // selector's list as the garage file has it now.
-    static std::vector<json> ToLift(const std::string& name) {
+    // The place of the vehicle `name` in the garage selector's list, as the garage file has it now.
+    static int Place(const std::string& name) {
         std::ifstream f(std::string(TW_SOURCE_DIR) + "/assets/scenes/garage.json");
         const json garage = json::parse(f);
         int index = -1, at = 0;
@@ -29,8 +28,16 @@ protected:
             }
         }
         EXPECT_GE(index, 0) << name << " is not in the garage's selector";
+        return index;
+    }
+    // Steps the selector on from frame `from` until `name` is the one coming up on the lift.
+    static void Choose(std::vector<json>& steps, const std::string& name, int from) {
+        for (int i = 0; i < Place(name); ++i) steps.push_back(Call(from + i, "selectornext"));
+    }
+    // The garage's steps from the first start to the vehicle `name` on the lift.
+    static std::vector<json> ToLift(const std::string& name) {
         std::vector<json> steps = {Click(10, "Canvas/ControlHelp/Done")};
-        for (int i = 0; i < index; ++i) steps.push_back(Call(20 + i, "selectornext"));
+        Choose(steps, name, 20);
         return steps;
     }
     // From the garage's first start with `name` on the lift into the scene behind `button` of the
@@ -103,11 +110,12 @@ TEST_F(ArmedGarageTest, InAFreePlaySceneTheHudComesWithTheCar) {
 TEST_F(ArmedGarageTest, BackToTheGarageAndOutAgainTheGunStillShoots) {
     // The second garage's templates go when it unloads; the gun finds the kept ones by name.
     std::vector<json> steps = Trip("GunCar", "Range", {Key(30, "back")});
-    const int second = Arrive + 60;
-    steps.push_back(Click(second + 20, "Canvas/Main/Play"));
-    steps.push_back(Click(second + 40, "Canvas/LevelsMenu/Packs/Range"));
-    steps.push_back(Key(second + 110, "Left Shift"));
-    json d = Play("--headless", steps, second + 130);
+    const int second = Arrive + 60; // in the garage again, the base car on the lift
+    Choose(steps, "GunCar", second);
+    steps.push_back(Click(second + TripOut - 20, "Canvas/Main/Play"));
+    steps.push_back(Click(second + TripOut, "Canvas/LevelsMenu/Packs/Range"));
+    steps.push_back(Key(second + Arrive, "Left Shift"));
+    json d = Play("--headless", steps, second + Arrive + 20);
     ASSERT_EQ(d["scene"]["name"], "range");
     EXPECT_NE(Object(d, "GunCar"), nullptr);
     EXPECT_EQ(Count(d, "Barrier/ArmsHole"), 1);
