@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "core/GameGUI.h"
 #include "input/CrossInput.h"
@@ -99,9 +100,11 @@ float FuzeController::coolDown() const {
 
 std::string FuzeController::CoolText(float seconds) {
     if (!(seconds > 0)) return "READY";
-    // to_chars keeps the point whatever the locale.
+    // Up to the next tenth: a weapon not yet ready never reads 0.0. to_chars keeps the point
+    // whatever the locale.
+    const float tenths = std::ceil(seconds * 10) / 10;
     char num[32];
-    auto end = std::to_chars(num, num + sizeof num, seconds, std::chars_format::fixed, 1).ptr;
+    auto end = std::to_chars(num, num + sizeof num, tenths, std::chars_format::fixed, 1).ptr;
     return "RELOAD " + std::string(num, end);
 }
 

@@ -293,3 +293,14 @@ TEST_F(MissileTest, ControlFiresFromItsKeyAndItsOnScreenButton) {
     EXPECT_EQ(Shots(), "110");
     CrossInput::SetButtonUp("Fire");
 }
+
+TEST_F(MissileTest, TheReloadReadsUpToTheNextTenthAndReadyOnlyWhenReady) {
+    struct Case {
+        float seconds;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{{0, "READY"}, {-1, "READY"}, {0.04f, "RELOAD 0.1"}, {1.5f, "RELOAD 1.5"},
+                                           {1.41f, "RELOAD 1.5"}}) {
+        EXPECT_EQ(FuzeController::CoolText(c.seconds), c.text) << c.seconds << " s";
+    }
+}
