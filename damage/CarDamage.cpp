@@ -15,6 +15,8 @@ using namespace tw;
 TW_COMPONENT(CarDamage, Behaviour)
 
 void CarDamage::Start() {
+    life_ = can;
+    started_ = true;
     sqrDestRange = destroyRange * destroyRange;
     if (meshes.empty()) meshes.emplace_back(GetComponent<MeshFilter>());
     vertices.assign(meshes.size(), {});
@@ -24,6 +26,12 @@ void CarDamage::Start() {
             if (std::shared_ptr<Mesh> m = mf->mesh()) vertices[i] = m->vertices();
         }
     }
+}
+
+void CarDamage::OnSceneLoaded(const Scene&) {
+    if (!started_) return;
+    Repair();
+    can = life_;
 }
 
 void CarDamage::OnCollisionEnter(const Collision& collision) {

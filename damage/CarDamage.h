@@ -43,7 +43,15 @@ public:
 
     void Start() override;
     void OnCollisionEnter(const tw::Collision& collision) override;
+    // A car carried into a scene (or the same one again, after AGAIN) starts it whole, with the
+    // life it was given: the dents and a spent counter of the last one would end the new one at
+    // its first bump.
+    void OnSceneLoaded(const tw::Scene& scene) override;
 
     // Direction between a and b by t along the arc; a zero end gives the other one, never NaN.
     static tw::Vector3 SlerpDirection(const tw::Vector3& a, const tw::Vector3& b, float t);
+
+private:
+    float life_ = 0;       // (m/s) `can` as the scene gave it
+    bool started_ = false; // a scene's own car is not started yet when that scene's load is told
 };

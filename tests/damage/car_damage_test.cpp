@@ -255,3 +255,27 @@ TEST_F(CarDamageTest, WithoutAGameOverScreenTheLevelScreenStays) {
     EXPECT_LT(body()->can, 0);
     EXPECT_TRUE(Open("Game")) << "the level's controls stay on the screen";
 }
+
+TEST_F(CarDamageTest, ACarriedCarStartsTheNextSceneWholeWithItsLife) {
+    Load(R"(, "can": 40)", R"("position": [0, 0, 0])");
+    const std::vector<Vector3> whole = Vertices();
+    GameObject* car = GameObject::Find("Car");
+    DontDestroyOnLoad(car);
+    Collision hit;
+    hit.relativeVelocity = Vector3(0, 0, 50);
+    hit.contacts.push_back({Corner + Vector3(0, 0, 0.1f), Vector3(0, 0, -1)});
+    body()->OnCollisionEnter(hit);
+    ASSERT_LT(body()->can, 0);
+    ASSERT_NE(Vertices(), whole);
+    // AGAIN loads the level afresh; the car that was carried into it comes along.
+    Engine::Get().LoadSceneNow(dir_.Write("again.json", R"({ "name": "again", "objects": [
+        { "name": "Screens", "components": [ { "type": "NavigationManager" } ], "children": [
+          { "name": "Game", "components": [ { "type": "NavigationObject", "key": "Game" } ] },
+          { "name": "GameOver", "active": false, "components": [ { "type": "NavigationObject", "key": "GameOver" } ] } ] } ] })"));
+    Engine::Get().RunFrames(1);
+    EXPECT_EQ(body()->can, 40);
+    EXPECT_EQ(Vertices(), whole);
+    hit.relativeVelocity = Vector3(0, 0, 5);
+    body()->OnCollisionEnter(hit);
+    EXPECT_FALSE(Open("GameOver")) << "a soft bump is not the end of the new run";
+}

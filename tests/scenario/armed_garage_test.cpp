@@ -1,5 +1,6 @@
 // A new player takes an armed vehicle from the garage: to the range, where it fires on the key and
 // on the range's FIRE button, and to a free-play scene, where its own HUD comes with it.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -119,4 +120,28 @@ TEST_F(ArmedGarageTest, BackToTheGarageAndOutAgainTheGunStillShoots) {
     ASSERT_EQ(d["scene"]["name"], "range");
     EXPECT_NE(Object(d, "GunCar"), nullptr);
     EXPECT_EQ(Count(d, "Barrier/ArmsHole"), 1);
+}
+
+TEST_F(ArmedGarageTest, TheGunCarCrashedOutOnTheRangeStartsAgainWhole) {
+    // Full throttle into the barrier 70 m ahead, back off, and again, until the life runs out.
+    std::vector<json> drive = {{{"frame", 10}, {"axis", "Vertical"}, {"value", 1}}};
+    int frame = 450;
+    for (int i = 0; i < 4; ++i) {
+        drive.push_back({{"frame", frame}, {"axis", "Vertical"}, {"value", -1}});
+        drive.push_back({{"frame", frame + 180}, {"axis", "Vertical"}, {"value", 0}});
+        drive.push_back({{"frame", frame + 240}, {"axis", "Vertical"}, {"value", 1}});
+        frame += 720;
+    }
+    json over = Play("--headless", Trip("GunCar", "Range", drive), Arrive + frame + 10);
+    EXPECT_LT(Object(over, "GunCar/Body")->at("fields").at("CarDamage").at("can").get<float>(), 0);
+    const json ended = over["screens"];
+    ASSERT_NE(std::find(ended.begin(), ended.end(), "GameOver"), ended.end()) << ended;
+    drive.push_back(Click(frame + 20, "Canvas/GameOver/Again"));
+    json d = Play("--headless", Trip("GunCar", "Range", drive), Arrive + frame + 40);
+    ASSERT_EQ(d["scene"]["name"], "range");
+    const json* body = Object(d, "GunCar/Body");
+    ASSERT_NE(body, nullptr) << "the carried car is on the range again";
+    EXPECT_EQ(body->at("fields").at("CarDamage").at("can"), 300) << "with its whole life";
+    const json screens = d["screens"];
+    EXPECT_NE(std::find(screens.begin(), screens.end(), "Game"), screens.end()) << screens;
 }
