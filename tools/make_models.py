@@ -1,0 +1,804 @@
+#!/usr/bin/env python3
+"""Writes the game's low-poly models as OBJ files into assets/models/.
+
+Every model is made here from code; nothing is drawn by hand or downloaded. Run it again after
+changing a shape: the output is deterministic, so an unchanged shape gives an unchanged file.
+
+    python3 tools/make_models.py [--out assets/models] [--check]
+
+--check writes nothing and exits 1 when a checked-in file differs from what this script makes.
+
+Models that replace a built-in shape on a vehicle part are made in metres at the size that part
+is drawn, then divided by the part's scale: the scene keeps its scale (and so its colliders), and
+the model fills the same box the built-in shape did. Each "usemtl" starts a sub-mesh that the
+renderer draws with the material of the same position in the scene's materials list, so the
+paintable part of a model always comes first.
+"""
+import argparse
+import math
+import os
+import random
+import sys
+
+CREASE_DEG = 38.0  # faces meeting at more than this keep a hard edge; below it they shade smooth
+
+
+def v_add(a, b):
+    return (a[0] + b[0], a[1] + b[1], a[2] + b[2])
+
+
+def v_sub(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def v_scale(a, s):
+    return (a[0] * s, a[1] * s, a[2] * s)
+
+
+def v_cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def v_dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
+def v_norm(a):
+    length = math.sqrt(v_dot(a, a))
+    return (0.0, 1.0, 0.0) if length < 1e-12 else v_scale(a, 1.0 / length)
+
+
+class Part:
+    """A closed piece of surface in one material: triangles as position triples."""
+
+    def __init__(self, material):
+        self.material = material
+        self.tris = []
+
+    def tri(self, a, b, c):
+        self.tris.append((a, b, c))
+
+    def quad(self, a, b, c, d):
+        self.tri(a, b, c)
+        self.tri(a, c, d)
+
+    def signed_volume(self):
+        return sum(v_dot(a, v_cross(b, c)) for a, b, c in self.tris) / 6.0
+
+    def orient_outward(self):
+        # The builders below do not track winding; a closed part turned inside out has negative volume.
+        if self.signed_volume() < 0:
+            self.tris = [(a, c, b) for a, b, c in self.tris]
+        return self
+
+    def transformed(self, fn):
+        p = Part(self.material)
+        p.tris = [(fn(a), fn(b), fn(c)) for a, b, c in self.tris]
+        return p
+
+
+def loft(material, rings, cap_start=True, cap_end=True, bands=None):
+    """Joins closed rings of equal point count; caps the ends with a fan from their centre (True),
+    from a given apex point, or not at all (False). bands maps a band index (between ring i and i+1) to another material."""
+    parts = {material: Part(material)}
+    n = len(rings[0])
+    for i in range(len(rings) - 1):
+        mat = (bands or {}).get(i, material)
+        part = parts.setdefault(mat, Part(mat))
+        r0, r1 = rings[i], rings[i + 1]
+        for j in range(n):
+            k = (j + 1) % n
+            part.quad(r0[j], r0[k], r1[k], r1[j])
+    base = parts[material]
+    for ring, cap, flip in ((rings[0], cap_start, False), (rings[-1], cap_end, True)):
+        if cap is False:
+            continue
+        c = cap
+        if cap is True:
+            c = (0.0, 0.0, 0.0)
+            for p in ring:
+                c = v_add(c, p)
+            c = v_scale(c, 1.0 / n)
+        for j in range(n):
+            k = (j + 1) % n
+            base.tri(c, ring[k], ring[j]) if not flip else base.tri(c, ring[j], ring[k])
+    # Orient all bands of the loft together: they form one closed surface only as a whole.
+    whole = Part(material)
+    for p in parts.values():
+        whole.tris += p.tris
+    if whole.signed_volume() < 0:
+        for p in parts.values():
+            p.tris = [(a, c, b) for a, b, c in p.tris]
+    return [p for p in parts.values() if p.tris]
+
+
+def rounded_rect(hw, y0, y1, r_bottom, r_top, seg=3):
+    """A rounded rectangle in the XY plane, anticlockwise from the bottom right."""
+    pts = []
+    corners = [(hw - r_bottom, y0 + r_bottom, r_bottom, -90), (hw - r_top, y1 - r_top, r_top, 0),
+               (-hw + r_top, y1 - r_top, r_top, 90), (-hw + r_bottom, y0 + r_bottom, r_bottom, 180)]
+    for cx, cy, r, start in corners:
+        for s in range(seg + 1):
+            a = math.radians(start + 90.0 * s / seg)
+            pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
+
+
+def ring_xy(pts2, z):
+    return [(x, y, z) for x, y in pts2]
+
+
+def circle(radius, y, seg, squash=(1.0, 1.0), phase=0.0):
+    return [(radius * squash[0] * math.cos(phase + 2 * math.pi * i / seg), y,
+             radius * squash[1] * math.sin(phase + 2 * math.pi * i / seg)) for i in range(seg)]
+
+
+def lathe(material, profile, seg, bands=None):
+    """Turns a profile of (radius, y) points about Y; an end of radius 0 closes to a point."""
+    start = (0.0, profile[0][1], 0.0) if profile[0][0] == 0 else True
+    end = (0.0, profile[-1][1], 0.0) if profile[-1][0] == 0 else True
+    inner = [(r, y) for r, y in profile if r > 0]
+    rings = [circle(r, y, seg) for r, y in inner]
+    if bands and profile[0][0] == 0:
+        bands = {i - 1: m for i, m in bands.items()}
+    return loft(material, rings, start, end, bands)
+
+
+def bevel_box(material, size, bevel, centre=(0, 0, 0)):
+    """A box with its edges cut at 45 degrees by `bevel` (m)."""
+    sx, sy, sz = size[0] / 2, size[1] / 2, size[2] / 2
+    b = min(bevel, sx * 0.9, sy * 0.9, sz * 0.9)
+    outline_full = [(sx, -sy + b), (sx, sy - b), (sx - b, sy), (-sx + b, sy), (-sx, sy - b), (-sx, -sy + b),
+                    (-sx + b, -sy), (sx - b, -sy)]
+    outline_in = [(x - math.copysign(b, x) if abs(x) == sx else x, y - math.copysign(b, y) if abs(y) == sy else y)
+                  for x, y in outline_full]
+    rings = [ring_xy(outline_in, -sz), ring_xy(outline_full, -sz + b), ring_xy(outline_full, sz - b),
+             ring_xy(outline_in, sz)]
+    parts = loft(material, rings)
+    return [p.transformed(lambda q: v_add(q, centre)) for p in parts]
+
+
+def box(material, size, centre=(0, 0, 0)):
+    """A plain box, twelve triangles: for parts too small for a bevel to show."""
+    sx, sy, sz = size[0] / 2, size[1] / 2, size[2] / 2
+    c = [(x * sx, y * sy, z * sz) for x in (-1, 1) for y in (-1, 1) for z in (-1, 1)]
+    c = [v_add(q, centre) for q in c]
+    part = Part(material)
+    for a, b, cc, d in ((0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)):
+        part.quad(c[a], c[b], c[cc], c[d])
+    return [part.orient_outward()]
+
+
+def noisy_sphere(material, radius, rng, roughness, squash=(1, 1, 1), subdiv=1):
+    """An icosphere with its corners pushed in and out: rocks and tree crowns."""
+    t = (1 + 5 ** 0.5) / 2
+    verts = [v_norm(p) for p in [(-1, t, 0), (1, t, 0), (-1, -t, 0), (1, -t, 0), (0, -1, t), (0, 1, t),
+                                 (0, -1, -t), (0, 1, -t), (t, 0, -1), (t, 0, 1), (-t, 0, -1), (-t, 0, 1)]]
+    faces = [(0, 11, 5), (0, 5, 1), (0, 1, 7), (0, 7, 10), (0, 10, 11), (1, 5, 9), (5, 11, 4), (11, 10, 2),
+             (10, 7, 6), (7, 1, 8), (3, 9, 4), (3, 4, 2), (3, 2, 6), (3, 6, 8), (3, 8, 9), (4, 9, 5), (2, 4, 11),
+             (6, 2, 10), (8, 6, 7), (9, 8, 1)]
+    for _ in range(subdiv):
+        mid = {}
+
+        def middle(i, j):
+            key = (min(i, j), max(i, j))
+            if key not in mid:
+                verts.append(v_norm(v_scale(v_add(verts[i], verts[j]), 0.5)))
+                mid[key] = len(verts) - 1
+            return mid[key]
+
+        nf = []
+        for a, b, c in faces:
+            ab, bc, ca = middle(a, b), middle(b, c), middle(c, a)
+            nf += [(a, ab, ca), (b, bc, ab), (c, ca, bc), (ab, bc, ca)]
+        faces = nf
+    pushed = [v_scale(v, radius * (1 + rng.uniform(-roughness, roughness))) for v in verts]
+    pushed = [(p[0] * squash[0], p[1] * squash[1], p[2] * squash[2]) for p in pushed]
+    part = Part(material)
+    for a, b, c in faces:
+        part.tri(pushed[a], pushed[b], pushed[c])
+    return part.orient_outward()
+
+
+def moved(parts, offset):
+    return [p.transformed(lambda q: v_add(q, offset)) for p in parts]
+
+
+def rotated_y(parts, deg):
+    c, s = math.cos(math.radians(deg)), math.sin(math.radians(deg))
+    return [p.transformed(lambda q: (c * q[0] + s * q[2], q[1], -s * q[0] + c * q[2])) for p in parts]
+
+
+def rotated_z(parts, deg):
+    c, s = math.cos(math.radians(deg)), math.sin(math.radians(deg))
+    return [p.transformed(lambda q: (c * q[0] - s * q[1], s * q[0] + c * q[1], q[2])) for p in parts]
+
+
+class Model:
+    """Parts grouped by material, in the order the scene's materials list gives them."""
+
+    def __init__(self, name, materials, scale=(1, 1, 1)):
+        self.name = name
+        self.materials = materials
+        self.scale = scale  # (m) the drawn size of one model unit on each axis
+        self.parts = []
+
+    def add(self, parts):
+        self.parts += parts if isinstance(parts, list) else [parts]
+        return self
+
+    def triangle_count(self):
+        return sum(len(p.tris) for p in self.parts)
+
+    def obj_text(self):
+        sx, sy, sz = self.scale
+        positions, normals, pos_index, nrm_index = [], [], {}, {}
+        groups = {m: [] for m in self.materials}
+        for p in self.parts:
+            if p.material not in groups:
+                raise SystemExit(f"{self.name}: part material {p.material!r} is not in {self.materials}")
+        # Smooth normals in metres, before the model is divided by its scale.
+        corner_faces = {}
+        face_normals = []
+        all_tris = [(p.material, t) for p in self.parts for t in p.tris]
+        for fi, (_, (a, b, c)) in enumerate(all_tris):
+            n = v_cross(v_sub(b, a), v_sub(c, a))
+            face_normals.append((v_norm(n), math.sqrt(v_dot(n, n))))
+            for q in (a, b, c):
+                corner_faces.setdefault(key3(q), []).append(fi)
+        cos_crease = math.cos(math.radians(CREASE_DEG))
+        for fi, (mat, tri) in enumerate(all_tris):
+            fn = face_normals[fi][0]
+            if face_normals[fi][1] < 1e-12:
+                continue  # a degenerate sliver adds nothing to draw
+            corners = []
+            for q in tri:
+                acc = (0.0, 0.0, 0.0)
+                for other in corner_faces[key3(q)]:
+                    on, area = face_normals[other]
+                    if all_tris[other][0] == mat and v_dot(on, fn) >= cos_crease:
+                        acc = v_add(acc, v_scale(on, area))
+                n = v_norm(acc)
+                # Into model units: positions shrink by the scale, normals grow by it.
+                pu = (q[0] / sx, q[1] / sy, q[2] / sz)
+                nu = v_norm((n[0] * sx, n[1] * sy, n[2] * sz))
+                pk, nk = key3(pu), key3(nu)
+                if pk not in pos_index:
+                    pos_index[pk] = len(positions) + 1
+                    positions.append(pk)
+                if nk not in nrm_index:
+                    nrm_index[nk] = len(normals) + 1
+                    normals.append(nk)
+                corners.append((pos_index[pk], nrm_index[nk]))
+            groups[mat].append(corners)
+        lines = [f"# {self.name}: made by tools/make_models.py, do not edit by hand",
+                 f"# {self.triangle_count()} triangles; materials in order: {' '.join(self.materials)}",
+                 f"o {self.name}"]
+        lines += ["v %s %s %s" % tuple(fmt(c) for c in p) for p in positions]
+        lines += ["vn %s %s %s" % tuple(fmt(c) for c in n) for n in normals]
+        lines.append("s 1")
+        for m in self.materials:
+            if not groups[m]:
+                raise SystemExit(f"{self.name}: material {m!r} has no faces")
+            lines.append(f"usemtl {m}")
+            # OBJ fronts are anticlockwise in a right-handed space; these triangles are wound
+            # anticlockwise seen from outside with X as given, so they are written as they are.
+            lines += ["f " + " ".join(f"{p}//{n}" for p, n in f) for f in groups[m]]
+        return "\n".join(lines) + "\n"
+
+
+def key3(p):
+    return (round(p[0], 5), round(p[1], 5), round(p[2], 5))
+
+
+def fmt(x):
+    s = f"{x:.5f}".rstrip("0").rstrip(".")
+    return "0" if s in ("-0", "") else s
+
+
+# ---------------------------------------------------------------- vehicles
+
+
+def car_body():
+    """The lower body of the cars, drawn 1.8 x 0.5 x 4.0 m; front is +Z."""
+    m = Model("car_body", ["body", "lamp", "taillight", "trim"], (1.8, 0.5, 4.0))
+    sections = [  # z, half width, bottom, top (m)
+        (-2.0, 0.80, -0.17, 0.12), (-1.96, 0.87, -0.23, 0.20), (-1.85, 0.9, -0.25, 0.25),
+        (1.82, 0.9, -0.25, 0.25), (1.95, 0.86, -0.22, 0.18), (2.0, 0.79, -0.16, 0.10)]
+    rings = [ring_xy(rounded_rect(hw, y0, y1, 0.05, 0.1), z) for z, hw, y0, y1 in sections]
+    m.add(loft("body", rings))
+    for x in (-0.58, 0.58):
+        m.add(box("lamp", (0.34, 0.09, 0.06), (x, -0.01, 1.985)))
+        m.add(box("taillight", (0.36, 0.08, 0.06), (x, 0.04, -1.985)))
+    m.add(box("trim", (0.7, 0.08, 0.05), (0, -0.06, 2.0)))
+    m.add(bevel_box("trim", (1.7, 0.09, 0.1), 0.03, (0, -0.2, 1.98)))
+    m.add(bevel_box("trim", (1.7, 0.09, 0.1), 0.03, (0, -0.2, -1.98)))
+    for x in (-0.905, 0.905):
+        m.add(box("trim", (0.04, 0.08, 2.3), (x, -0.14, 0)))
+    return m
+
+
+def car_cabin():
+    """The glasshouse on top of the cars (1.5 x 0.5 x 2.0 m), and the boat's wheelhouse."""
+    m = Model("car_cabin", ["paint", "glass"], (1.5, 0.5, 2.0))
+
+    def ring(hw, z0, z1, y, r):
+        pts = []
+        corners = [(hw - r, z1 - r, 0), (-hw + r, z1 - r, 90), (-hw + r, z0 + r, 180), (hw - r, z0 + r, 270)]
+        for cx, cz, start in corners:
+            for s in range(3):
+                a = math.radians(start + 45.0 * s)
+                pts.append((cx + r * math.cos(a), y, cz + r * math.sin(a)))
+        return pts
+
+    rings = [ring(0.75, -1.0, 1.0, -0.25, 0.08), ring(0.74, -0.98, 0.98, -0.13, 0.08),
+             ring(0.64, -0.78, 0.5, 0.17, 0.12), ring(0.6, -0.72, 0.42, 0.25, 0.14)]
+    m.add(loft("paint", rings, bands={1: "glass"}))
+    return m
+
+
+def wheel(name, rim_style):
+    """A tyre about the X axle (radius 0.5 m, 0.3 m wide, as the built-in wheel) and its rim."""
+    m = Model(name, ["tyre", "hub"])
+    seg = 16
+    w = 0.15
+    tyre_profile = [(0.33, -w), (0.45, -w), (0.5, -w * 0.55), (0.5, w * 0.55), (0.45, w), (0.33, w),
+                    (0.33, -w * 0.5)]
+    # A closed ring profile: loft the turned rings round back to the first.
+    rings = [circle(r, y, seg) for r, y in tyre_profile]
+    tyre = Part("tyre")
+    for i in range(len(rings)):
+        r0, r1 = rings[i], rings[(i + 1) % len(rings)]
+        for j in range(seg):
+            k = (j + 1) % seg
+            tyre.quad(r0[j], r1[j], r1[k], r0[k])
+    m.add(tyre.orient_outward())
+    dish = {"sport": 0.06, "offroad": 0.02, "racing": 0.09, "road": 0.04}[rim_style]
+    # The same dish on both faces, so the rim reads from either side as the built-in hub does.
+    face = [(0.0, w * 1.05), (0.08, w * 1.05), (0.14, w * 0.8 - dish), (0.3, w * 0.8), (0.34, w * 0.72)]
+    m.add(lathe("hub", face + [(r, -y) for r, y in reversed(face)], seg))
+    spokes = {"sport": 5, "offroad": 6, "racing": 10, "road": 5}[rim_style]
+    for i in range(spokes):
+        for side in (-1, 1):
+            m.add(rotated_y(box("hub", (0.05, 0.03, 0.2), (0, side * (w * 0.8 - dish + 0.01), 0.18)),
+                            360.0 * i / spokes))
+    # Lathes turn about Y; the wheel's axle is X.
+    m.parts = rotated_z(m.parts, -90)
+    return m
+
+
+def airfoil(chord, thickness, n=6):
+    """Upper and lower surface of a thick, round-nosed section; leading edge at +z."""
+    pts = []
+    for i in range(n + 1):
+        x = 1 - (1 - math.cos(math.pi * i / n)) / 2  # 1 (nose) .. 0 (tail)
+        t = 5 * thickness * (0.2969 * math.sqrt(x) - 0.126 * x - 0.3516 * x * x + 0.2843 * x ** 3 - 0.1036 * x ** 4)
+        pts.append(((x - 0.5) * chord, t))
+    upper = pts
+    lower = [(z, -t) for z, t in reversed(pts[1:-1])]
+    return upper + lower
+
+
+def wing(name, span, chord, thick, taper, sweep=0.0, scale=None):
+    """A wing along X (both halves), tapered towards rounded tips."""
+    m = Model(name, ["paint"], scale or (span, thick, chord))
+    stations = [-1.0, -0.97, -0.5, 0.0, 0.5, 0.97, 1.0]
+    rings = []
+    for s in stations:
+        a = abs(s)
+        c = chord * (1 - (1 - taper) * a) * (0.7 if a == 1.0 else 1.0)
+        foil = airfoil(c, 0.12, 6)
+        t_scale = thick / 2 / max(abs(y) for _, y in foil) * (0.5 if a == 1.0 else 1.0) * (1 - 0.3 * a)
+        dz = -sweep * a
+        rings.append([(s * span / 2, y * t_scale, z + dz) for z, y in foil])
+    m.add(loft("paint", rings))
+    return m
+
+
+def fin():
+    """A vertical tail fin (0.12 x 1.4 x 1.0 m), swept back towards the top."""
+    m = Model("fin", ["paint"], (0.12, 1.4, 1.0))
+    rings = []
+    for y, c, dz in ((-0.7, 1.0, 0.0), (0.2, 0.75, -0.12), (0.68, 0.45, -0.26), (0.7, 0.38, -0.27)):
+        foil = airfoil(c, 0.12)
+        ts = 0.06 / max(abs(t) for _, t in foil) * (0.6 if y == 0.7 else 1.0)
+        rings.append([(t * ts, y, z + dz) for z, t in foil])
+    m.add(loft("paint", rings))
+    return m
+
+
+def fuselage():
+    """The aeroplane's body (1.1 x 1.1 x 7.0 m), nose at +Z, narrowing to the tail."""
+    m = Model("fuselage", ["paint"], (1.1, 1.1, 7.0))
+    seg = 12
+    stations = [(-3.5, 0.1, 0.25), (-3.2, 0.16, 0.22), (-1.0, 0.42, 0.05), (1.5, 0.55, 0.0), (3.3, 0.5, 0.0),
+                (3.5, 0.42, 0.0)]
+    rings = [[(r * math.cos(2 * math.pi * i / seg), dy + r * math.sin(2 * math.pi * i / seg), z)
+              for i in range(seg)] for z, r, dy in stations]
+    m.add(loft("paint", rings))
+    return m
+
+
+def cowl():
+    """The engine cowling (0.9 x 0.9 x 0.6 m): a short drum with a rounded lip at the front."""
+    m = Model("cowl", ["paint"], (0.9, 0.9, 0.6))
+    seg = 14
+    prof = [(0.42, -0.3), (0.45, -0.15), (0.45, 0.15), (0.4, 0.27), (0.3, 0.3)]
+    rings = [[(r * math.cos(2 * math.pi * i / seg), r * math.sin(2 * math.pi * i / seg), z) for i in range(seg)]
+             for r, z in prof]
+    m.add(loft("paint", rings))
+    return m
+
+
+def canopy():
+    """A bubble of glass (0.8 x 0.5 x 1.6 m) sitting on its flat base."""
+    m = Model("canopy", ["glass"], (0.8, 0.5, 1.6))
+    seg = 12
+    rings = []
+    for i in range(7):
+        t = -0.8 + 1.6 * i / 6
+        f = math.sqrt(max(0.0, 1 - (t / 0.8) ** 2)) if abs(t) < 0.8 else 0.0
+        f = max(f, 0.04)
+        # Half ellipses over the base plane at y = -0.25.
+        rings.append([(0.4 * f * math.cos(math.pi * k / (seg - 1)), -0.25 + 0.5 * f * math.sin(math.pi * k / (seg - 1)),
+                       t) for k in range(seg)])
+    m.add(loft("glass", rings))
+    return m
+
+
+def propeller():
+    """Two twisted blades across X (1.9 m tip to tip) with a hub at the centre."""
+    m = Model("propeller", ["paint"], (1.9, 0.15, 0.05))
+    for side in (-1, 1):
+        rings = []
+        for r, c, twist in ((0.08, 0.14, 40), (0.4, 0.15, 28), (0.8, 0.1, 18), (0.95, 0.05, 14)):
+            a = math.radians(twist)
+            foil = [(0.5 * c * math.cos(2 * math.pi * k / 8), 0.012 * math.sin(2 * math.pi * k / 8)) for k in range(8)]
+            rings.append([(side * r, y * math.cos(a) + z * math.sin(a), -y * math.sin(a) + z * math.cos(a))
+                          for y, z in foil])
+        m.add(loft("paint", rings))
+    m.add(bevel_box("paint", (0.16, 0.14, 0.05), 0.02))
+    return m
+
+
+def rotor_blade():
+    """A rotor blade along Z (the box it replaces is 0.28 x 0.05 x 9.6 m), thin airfoil, squared tips."""
+    m = Model("rotor_blade", ["paint"], (0.28, 0.05, 9.6))
+    rings = []
+    for z, c in ((-4.8, 0.22), (-4.6, 0.28), (4.6, 0.28), (4.8, 0.22)):
+        foil = airfoil(c, 0.12, 4)
+        ts = 0.025 / max(abs(t) for _, t in foil)
+        rings.append([(zz, t * ts, z) for zz, t in foil])
+    m.add(loft("paint", rings))
+    return m
+
+
+def balloon_envelope():
+    """The balloon's envelope, an upside-down drop (radius 0.5 units), narrowing to the mouth."""
+    m = Model("balloon_envelope", ["paint"])
+    prof = []
+    for i in range(11):
+        a = math.pi * i / 10  # 0 at the crown, pi at the mouth
+        r = 0.5 * math.sin(a) * (1 - 0.35 * max(0.0, -math.cos(a)))
+        y = 0.5 * math.cos(a) * (1.0 if a < math.pi / 2 else 1.0)
+        prof.append((max(r, 0.08 if i == 10 else 0.0), y))
+    prof[0] = (0.0, 0.5)
+    m.add(lathe("paint", prof, 16))
+    return m
+
+
+def basket():
+    """A wicker basket (1.4 x 1.1 x 1.4 m), a little wider at the top, woven in bands."""
+    m = Model("basket", ["paint"], (1.4, 1.1, 1.4))
+    rings = []
+    for y, hw in ((-0.55, 0.62), (-0.5, 0.66), (-0.2, 0.67), (-0.16, 0.68), (0.16, 0.69), (0.2, 0.7),
+                  (0.5, 0.7), (0.55, 0.66)):
+        r = 0.08
+        pts = []
+        for cx, cz, start in ((hw - r, hw - r, 0), (-hw + r, hw - r, 90), (-hw + r, -hw + r, 180),
+                              (hw - r, -hw + r, 270)):
+            for s in range(3):
+                a = math.radians(start + 45 * s)
+                pts.append((cx + r * math.cos(a), y, cz + r * math.sin(a)))
+        rings.append(pts)
+    m.add(loft("paint", rings))
+    return m
+
+
+def saucer_disc():
+    """The saucer's disc (6 x 0.9 x 6 m): a lens with a sharp rim and a raised ring."""
+    m = Model("saucer_disc", ["paint"], (6, 0.9, 6))
+    prof = [(0.0, 0.45), (1.4, 0.42), (2.0, 0.3), (2.1, 0.34), (2.3, 0.28), (2.9, 0.08), (3.0, 0.0),
+            (2.9, -0.08), (2.2, -0.3), (1.2, -0.42), (0.0, -0.45)]
+    m.add(lathe("paint", prof, 24))
+    return m
+
+
+def boat_hull():
+    """The boat's hull (1.8 x 0.8 x 4.6 m): a V bottom rising to a pointed bow at +Z, flat transom."""
+    m = Model("boat_hull", ["paint", "trim"], (1.8, 0.8, 4.6))
+
+    def section(hw, keel, deck, chine=0.55):
+        # Deck edge, chine, keel and back up the other side; anticlockwise seen from the front.
+        return [(hw, deck), (-hw, deck), (-hw * 0.96, (deck + keel) * 0.5 * 0.4 + keel * 0.2),
+                (-hw * chine, keel + 0.12), (0.0, keel), (hw * chine, keel + 0.12),
+                (hw * 0.96, (deck + keel) * 0.5 * 0.4 + keel * 0.2)]
+
+    stations = [(-2.3, 0.86, -0.3, 0.4), (-1.0, 0.9, -0.4, 0.4), (0.8, 0.88, -0.4, 0.4), (1.7, 0.66, -0.3, 0.4),
+                (2.2, 0.28, -0.05, 0.4), (2.3, 0.04, 0.15, 0.4)]
+    rings = [ring_xy(section(hw, keel, deck), z) for z, hw, keel, deck in stations]
+    m.add(loft("paint", rings))
+    for x in (-1, 1):
+        rail = [(x * (hw + 0.015), 0.38, z) for z, hw, _, _ in stations]
+        for a, b in zip(rail, rail[1:]):
+            m.add(rail_piece("trim", a, b, 0.035))
+    return m
+
+
+def rail_piece(material, a, b, r):
+    """A square bar from a to b, for rails, ropes and fence planks."""
+    d = v_norm(v_sub(b, a))
+    up = (0, 1, 0) if abs(d[1]) < 0.9 else (1, 0, 0)
+    s = v_scale(v_norm(v_cross(d, up)), r)
+    u = v_scale(v_norm(v_cross(s, d)), r)
+    ring = lambda c: [v_add(v_add(c, s), u), v_sub(v_add(c, u), s), v_sub(v_sub(c, s), u), v_sub(v_add(c, s), u)]
+    return loft(material, [ring(a), ring(b)])
+
+
+# ---------------------------------------------------------------- scenery
+
+
+def tree(seed):
+    """A broadleaf tree about 6 m tall, its foot at the origin."""
+    rng = random.Random(seed)
+    m = Model(f"tree{seed}", ["bark", "leaves"])
+    m.add(lathe("bark", [(0.0, 0.0), (0.28, 0.0), (0.22, 1.2), (0.16, 3.0), (0.0, 3.2)], 7))
+    for c, r in (((0, 3.6, 0), 1.9), ((0.7, 4.5, 0.3), 1.3), ((-0.6, 4.3, -0.4), 1.2)):
+        m.add(moved([noisy_sphere("leaves", r, rng, 0.18, (1, 0.85, 1))],
+                    (c[0] + rng.uniform(-0.2, 0.2), c[1], c[2] + rng.uniform(-0.2, 0.2))))
+    return m
+
+
+def pine():
+    """A conifer about 8 m tall in three tiers."""
+    m = Model("pine", ["bark", "leaves"])
+    m.add(lathe("bark", [(0.0, 0.0), (0.22, 0.0), (0.15, 2.0), (0.0, 2.2)], 6))
+    for y, r, h in ((1.5, 2.0, 3.0), (3.3, 1.6, 2.8), (5.0, 1.1, 3.0)):
+        m.add(lathe("leaves", [(0.0, y), (r, y + 0.2), (r * 0.15, y + h * 0.8), (0.0, y + h)], 9))
+    return m
+
+
+def rock(seed):
+    """A weathered boulder about 2 m across, flattened, sitting on the origin."""
+    rng = random.Random(100 + seed)
+    m = Model(f"rock{seed}", ["rock"])
+    m.add(moved([noisy_sphere("rock", 1.0, rng, 0.28, (1.1, 0.7, 0.9))], (0, 0.45, 0)))
+    return m
+
+
+def boulder():
+    """A rock that fills the unit box it replaces, centred, for obstacles that keep a box collider."""
+    rng = random.Random(300)
+    m = Model("boulder", ["rock"])
+    m.add(noisy_sphere("rock", 0.5, rng, 0.12, (1.0, 1.0, 1.0)))
+    return m
+
+
+def band(material, size, centre=(0, 0, 0)):
+    """The four sides of a box without its top and bottom: a window band round a building."""
+    part = box(material, size, centre)[0]
+    part.tris = [t for t in part.tris if abs(face_normal(t)[1]) < 0.5]
+    return [part]
+
+
+def face_normal(t):
+    a, b, c = t
+    return v_norm(v_cross(v_sub(b, a), v_sub(c, a)))
+
+
+def building(name, floors, bands):
+    """A city block on a unit box (15 m square, `floors` storeys of 3.5 m; the scene's scale sets the
+    real height): plain walls, `bands` window bands spread over the floors, a roof slab and a plant room.
+    The city has hundreds of these, so each stays under a hundred triangles."""
+    h = floors * 3.5 + 1.0
+    m = Model(name, ["wall", "glass", "roof"], (15, h, 15))
+    m.add(box("wall", (15, h - 0.5, 15), (0, -0.25, 0)))
+    for i in range(bands):
+        y = -h / 2 + 1.0 + (i + 0.5) * (h - 2.0) / bands
+        m.add(band("glass", (15.12, min(1.6, (h - 2.0) / bands * 0.55), 15.12), (0, y, 0)))
+    m.add(box("roof", (15.3, 0.5, 15.3), (0, h / 2 - 0.25, 0)))
+    m.add(box("roof", (3.0, 1.2, 3.0), (2.5, h / 2 + 0.3, -2.0)))
+    return m
+
+
+def hangar():
+    """A hangar 24 m wide, 30 m deep, with an arched roof and a dark door, open side at +Z."""
+    m = Model("hangar", ["wall", "roof", "door"])
+    seg = 10
+    arch = [(12.0 * math.cos(math.pi * i / seg), 6.0 + 6.0 * math.sin(math.pi * i / seg)) for i in range(seg + 1)]
+    outer = [(x, y) for x, y in arch]
+    inner = [(x * 0.96, 6.0 + (y - 6.0) * 0.94) for x, y in arch]
+    # One closed panel per arch segment: a band of such panels makes the curved roof.
+    for i in range(seg):
+        quad = [outer[i], outer[i + 1], inner[i + 1], inner[i]]
+        m.add(loft("roof", [ring_xy(quad, -15.0), ring_xy(quad, 15.0)]))
+    m.add(box("wall", (0.4, 6.0, 30.0), (11.8, 3.0, 0)))
+    m.add(box("wall", (0.4, 6.0, 30.0), (-11.8, 3.0, 0)))
+    back = [(x, y) for x, y in arch] + [(-12.0, 0.0), (12.0, 0.0)]
+    m.add(loft("wall", [ring_xy(back, -15.2), ring_xy(back, -14.8)]))
+    m.add(box("door", (20.0, 8.0, 0.3), (0, 4.0, 14.9)))
+    return m
+
+
+def fence():
+    """A 4 m run of post-and-rail fence along X, two posts and two rails."""
+    m = Model("fence", ["paint"])
+    for x in (-2.0, 2.0):
+        m.add(bevel_box("paint", (0.14, 1.2, 0.14), 0.02, (x, 0.6, 0)))
+    for y in (0.5, 1.0):
+        m.add(box("paint", (4.1, 0.12, 0.05), (0, y, 0.09)))
+    return m
+
+
+def cone():
+    """A traffic cone 0.7 m tall on a square foot."""
+    m = Model("cone", ["paint", "stripe"])
+    m.add(bevel_box("paint", (0.42, 0.04, 0.42), 0.01, (0, 0.02, 0)))
+    m.add(lathe("paint", [(0.0, 0.04), (0.17, 0.04), (0.135, 0.3)], 12))
+    m.add(lathe("stripe", [(0.0, 0.3), (0.135, 0.3), (0.1, 0.46)], 12))
+    m.add(lathe("paint", [(0.0, 0.46), (0.1, 0.46), (0.035, 0.7), (0.0, 0.7)], 12))
+    return m
+
+
+def buoy():
+    """A channel buoy: a float 1.2 m across, a cage and a lamp on top; the waterline is at 0."""
+    m = Model("buoy", ["paint", "stripe", "lamp"])
+    m.add(lathe("paint", [(0.0, -0.5), (0.45, -0.45), (0.6, -0.1), (0.6, 0.15), (0.0, 0.15)], 12))
+    m.add(lathe("stripe", [(0.0, 0.15), (0.35, 0.15), (0.2, 1.3), (0.0, 1.3)], 8))
+    m.add(lathe("lamp", [(0.0, 1.3), (0.12, 1.3), (0.12, 1.5), (0.0, 1.55)], 8))
+    return m
+
+
+def gate():
+    """A start/finish arch 14 m wide and 6 m tall: two posts and a banner across."""
+    m = Model("gate", ["paint", "banner"])
+    for x in (-7.0, 7.0):
+        m.add(bevel_box("paint", (0.6, 6.0, 0.6), 0.1, (x, 3.0, 0)))
+    m.add(bevel_box("banner", (14.6, 1.2, 0.3), 0.08, (0, 5.7, 0)))
+    return m
+
+
+def ramp():
+    """A wedge ramp 4 m wide, 6 m long, rising to 1.2 m at +Z, with kerbs along its sides."""
+    m = Model("ramp", ["paint", "stripe"])
+    prof = [(3.0, 0.0), (3.0, 1.2), (-3.0, 0.02), (-3.0, 0.0)]
+    pts = [(0.0, y, z) for z, y in prof]
+    m.add(loft("paint", [[(-2.0, y, z) for _, y, z in pts], [(2.0, y, z) for _, y, z in pts]]))
+    for x in (-2.05, 2.05):
+        m.add(rail_piece("stripe", (x, 0.06, -3.0), (x, 1.26, 3.0), 0.06))
+    return m
+
+
+def shelf():
+    """A steel shelving unit 2.4 m wide, 0.6 m deep, 2.2 m tall, with boxes on it."""
+    m = Model("shelf", ["metal", "boxes"])
+    for x in (-1.15, 1.15):
+        for z in (-0.27, 0.27):
+            m.add(box("metal", (0.06, 2.2, 0.06), (x, 1.1, z)))
+    for y in (0.15, 0.8, 1.45, 2.1):
+        m.add(box("metal", (2.4, 0.04, 0.6), (0, y, 0)))
+    rng = random.Random(7)
+    for y in (0.17, 0.82, 1.47):
+        x = -1.05
+        while x < 0.9:
+            w = rng.uniform(0.3, 0.6)
+            hh = rng.uniform(0.2, 0.5)
+            m.add(box("boxes", (w, hh, 0.45), (x + w / 2, y + hh / 2, 0)))
+            x += w + rng.uniform(0.05, 0.2)
+    return m
+
+
+def workbench():
+    """A workbench 2 m long with a vice and a tool board behind it."""
+    m = Model("workbench", ["metal", "wood"])
+    for x in (-0.9, 0.9):
+        for z in (-0.3, 0.3):
+            m.add(box("metal", (0.07, 0.9, 0.07), (x, 0.45, z)))
+    m.add(bevel_box("wood", (2.0, 0.08, 0.75), 0.02, (0, 0.94, 0)))
+    m.add(box("metal", (1.9, 0.04, 0.6), (0, 0.25, 0)))
+    m.add(box("wood", (2.0, 1.1, 0.05), (0, 1.65, -0.36)))
+    m.add(bevel_box("metal", (0.2, 0.14, 0.16), 0.02, (0.7, 1.05, 0.25)))
+    return m
+
+
+def workshop():
+    """The garage's room around the lift: four walls 24 m apart and 6 m tall, steel columns, roof
+    beams (open between them, so the sun still reaches the floor) and a roller door."""
+    m = Model("workshop", ["wall", "metal", "door"])
+    half, h = 12.0, 6.0
+    for rot in (0, 90, 180, 270):
+        m.add(rotated_y(box("wall", (2 * half, h, 0.4), (0, h / 2, -half)), rot))
+        m.add(rotated_y(box("metal", (2 * half, 0.25, 0.1), (0, 1.0, -half + 0.25)), rot))
+        for x in (-half + 0.3, 0.0):
+            m.add(rotated_y(box("metal", (0.35, h, 0.35), (x, h / 2, -half + 0.3)), rot))
+    for z in (-8.0, -4.0, 0.0, 4.0, 8.0):
+        m.add(box("metal", (2 * half, 0.4, 0.25), (0, h - 0.3, z)))
+    m.add(box("door", (7.0, 4.5, 0.1), (-5.0, 2.25, -half + 0.25)))
+    m.add(box("metal", (7.4, 0.3, 0.25), (-5.0, 4.6, -half + 0.3)))
+    return m
+
+
+def ceiling_lamp():
+    """A hanging workshop lamp: a shade and a glowing tube."""
+    m = Model("ceiling_lamp", ["metal", "lamp"])
+    m.add(bevel_box("metal", (1.6, 0.12, 0.35), 0.03, (0, 0.06, 0)))
+    m.add(bevel_box("lamp", (1.4, 0.06, 0.12), 0.02, (0, -0.03, 0)))
+    m.add(rail_piece("metal", (0, 0.12, 0), (0, 1.0, 0), 0.01))
+    return m
+
+
+def tyre_stack():
+    """Four spare tyres one on another (0.5 m radius each)."""
+    m = Model("tyre_stack", ["tyre"])
+    w = wheel("tmp", "road")
+    tyre = [p for p in w.parts if p.material == "tyre"]
+    for i in range(4):
+        m.add(moved(rotated_z(tyre, 90), (0, 0.15 + 0.3 * i, 0)))
+    return m
+
+
+def lamp_post():
+    """A street lamp 6 m tall with its arm over +Z."""
+    m = Model("lamp_post", ["metal", "lamp"])
+    m.add(lathe("metal", [(0.0, 0.0), (0.14, 0.0), (0.1, 0.4), (0.07, 6.0), (0.0, 6.05)], 8))
+    m.add(rail_piece("metal", (0, 5.9, 0), (0, 5.9, 1.3), 0.05))
+    m.add(bevel_box("metal", (0.3, 0.12, 0.6), 0.04, (0, 5.85, 1.4)))
+    m.add(bevel_box("lamp", (0.24, 0.04, 0.5), 0.01, (0, 5.78, 1.4)))
+    return m
+
+
+def models():
+    return [car_body(), car_cabin(), wheel("wheel_road", "road"), wheel("wheel_sport", "sport"),
+            wheel("wheel_offroad", "offroad"), wheel("wheel_racing", "racing"),
+            wing("wing", 10.0, 1.7, 0.16, 0.6), wing("tailplane", 3.6, 0.9, 0.1, 0.65, 0.1),
+            wing("car_wing", 3.2, 1.1, 0.07, 0.8), fin(), fuselage(), cowl(), canopy(), propeller(),
+            rotor_blade(), balloon_envelope(), basket(), saucer_disc(), boat_hull(),
+            tree(1), tree(2), pine(), rock(1), rock(2), boulder(), building("building_low", 2, 2),
+            building("building_mid", 5, 5), building("building_tall", 10, 6), hangar(), fence(), cone(), buoy(),
+            gate(), ramp(), shelf(), workbench(), workshop(), ceiling_lamp(), tyre_stack(), lamp_post()]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap.add_argument("--out", default=os.path.join(here, "..", "assets", "models"))
+    ap.add_argument("--check", action="store_true")
+    args = ap.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    stale = []
+    total = 0
+    for m in models():
+        if m.name == "tmp":
+            continue
+        text = m.obj_text()
+        path = os.path.join(args.out, m.name + ".obj")
+        total += m.triangle_count()
+        old = open(path).read() if os.path.exists(path) else None
+        if args.check:
+            if old != text:
+                stale.append(path)
+            continue
+        if old != text:
+            with open(path, "w") as f:
+                f.write(text)
+        print(f"{m.name:18s} {m.triangle_count():5d} triangles  {' '.join(m.materials)}")
+    if args.check and stale:
+        print("out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    if not args.check:
+        print(f"{'all':18s} {total:5d} triangles")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
