@@ -273,8 +273,13 @@ def garage(rng):
     for i, (x, z) in enumerate(((-3.5, 4.0), (3.4, 4.2), (6.5, -2.0))):
         out.append(thing(f"Cone{i}", "cone", place(x, z), [("paint", [0.95, 0.4, 0.05, 1]), ("stripe", [0.95, 0.95, 0.95, 1])],
                          rng.uniform(0, 90)))
-    for i, (x, z) in enumerate(((-4.0, -4.0), (4.0, -4.0), (-4.0, 4.0), (4.0, 4.0))):
-        out.append(thing(f"Lamp{i}", "ceiling_lamp", (x, 4.6, z), [metal, ("lamp", [1.0, 0.97, 0.85, 1])], 35))
+    # Work lamps on the walls, between the columns.
+    for i, rot in enumerate((0, 90, 180, 270)):
+        for j, x in enumerate((-8.0, 0.0, 8.0)):
+            lc, ls = math.cos(math.radians(rot)), math.sin(math.radians(rot))
+            lx, lz = lc * x - ls * 11.75, -ls * x - lc * 11.75
+            out.append(thing(f"Lamp{i}{j}", "ceiling_lamp", (*place(lx, lz)[:1], 2.2, place(lx, lz)[2]),
+                             [metal, ("lamp", [1.0, 0.97, 0.85, 1])], 35 - rot))
     return out
 
 

@@ -712,28 +712,27 @@ def workbench():
 
 
 def workshop():
-    """The garage's room around the lift: four walls 24 m apart and 6 m tall, steel columns, roof
-    beams (open between them, so the sun still reaches the floor) and a roller door."""
+    """The garage's bay around the lift: four walls 24 m apart with steel columns, a roller door and
+    a rail for the lamps. The walls stop at 2.4 m and there is no roof, so the sun and the sky still
+    reach the lift from every camera pose of the garage."""
     m = Model("workshop", ["wall", "metal", "door"])
-    half, h = 12.0, 6.0
+    half, h = 12.0, 2.4
     for rot in (0, 90, 180, 270):
         m.add(rotated_y(box("wall", (2 * half, h, 0.4), (0, h / 2, -half)), rot))
-        m.add(rotated_y(box("metal", (2 * half, 0.25, 0.1), (0, 1.0, -half + 0.25)), rot))
-        for x in (-half + 0.3, 0.0):
-            m.add(rotated_y(box("metal", (0.35, h, 0.35), (x, h / 2, -half + 0.3)), rot))
-    for z in (-8.0, -4.0, 0.0, 4.0, 8.0):
-        m.add(box("metal", (2 * half, 0.4, 0.25), (0, h - 0.3, z)))
-    m.add(box("door", (7.0, 4.5, 0.1), (-5.0, 2.25, -half + 0.25)))
-    m.add(box("metal", (7.4, 0.3, 0.25), (-5.0, 4.6, -half + 0.3)))
+        m.add(rotated_y(box("metal", (2 * half, 0.2, 0.12), (0, 1.0, -half + 0.25)), rot))
+        m.add(rotated_y(box("metal", (2 * half, 0.16, 0.5), (0, h + 0.08, -half)), rot))
+        for x in (-half + 0.3, -4.0, 4.0):
+            m.add(rotated_y(box("metal", (0.3, h + 0.3, 0.3), (x, (h + 0.3) / 2, -half + 0.3)), rot))
+    m.add(box("door", (6.0, 2.9, 0.1), (-8.0, 1.45, -half + 0.25)))
     return m
 
 
 def ceiling_lamp():
-    """A hanging workshop lamp: a shade and a glowing tube."""
+    """A work lamp on a wall bracket: a shade over a glowing tube, its back against the wall (-Z)."""
     m = Model("ceiling_lamp", ["metal", "lamp"])
-    m.add(bevel_box("metal", (1.6, 0.12, 0.35), 0.03, (0, 0.06, 0)))
-    m.add(bevel_box("lamp", (1.4, 0.06, 0.12), 0.02, (0, -0.03, 0)))
-    m.add(rail_piece("metal", (0, 0.12, 0), (0, 1.0, 0), 0.01))
+    m.add(box("metal", (1.6, 0.12, 0.35), (0, 0.06, 0.25)))
+    m.add(box("lamp", (1.4, 0.06, 0.12), (0, -0.03, 0.25)))
+    m.add(box("metal", (0.1, 0.1, 0.3), (0, 0.06, 0.0)))
     return m
 
 
