@@ -222,18 +222,28 @@ BARK, LEAVES, PINE = ("bark", [0.33, 0.22, 0.13, 1]), ("leaves", [0.2, 0.45, 0.1
 ROCK = ("rock", [0.45, 0.43, 0.4, 1])
 
 
-def tree(name, pos, rng, collide):
+def detail(obj, index):
+    """Drawn-only scenery thins out at the lower quality levels: of every four pieces the lowest
+    level keeps one, the default ("Simple", 2) three, "Good" and above all of them. Scenery with a
+    collider always stays, so a level plays the same at every quality."""
+    if not any(c["type"].endswith("Collider") for c in obj["components"]):
+        obj["components"].append({"type": "SceneryDetail", "minQuality": index % 4})
+    return obj
+
+
+def tree(name, pos, rng, collide, index=0):
     kind = rng.choice(["tree1", "tree2", "pine"])
     s = round(rng.uniform(0.8, 1.3), 2)
     # Only the trunk stops a car; a plane flying through a crown is not worth a collider.
     col = {"type": "CapsuleCollider", "radius": 0.3, "height": 3.0, "center": [0, 1.5, 0]} if collide else None
-    return thing(name, kind, pos, [BARK, PINE if kind == "pine" else LEAVES], rng.uniform(0, 360), [s, s, s], col)
+    return detail(thing(name, kind, pos, [BARK, PINE if kind == "pine" else LEAVES], rng.uniform(0, 360), [s, s, s],
+                        col), index)
 
 
-def rock(name, pos, rng, collide):
+def rock(name, pos, rng, collide, index=0):
     s = round(rng.uniform(0.8, 2.0), 2)
     col = {"type": "SphereCollider", "radius": 0.8, "center": [0, 0.45, 0]} if collide else None
-    return thing(name, rng.choice(["rock1", "rock2"]), pos, [ROCK], rng.uniform(0, 360), [s, s, s], col)
+    return detail(thing(name, rng.choice(["rock1", "rock2"]), pos, [ROCK], rng.uniform(0, 360), [s, s, s], col), index)
 
 
 def ring_of(rng, count, r0, r1, centre=(0, 0), avoid=lambda x, z: False):
@@ -251,9 +261,9 @@ def grove(rng, prefix, pts, collide, rocks_every=4):
     out = []
     for i, (x, z) in enumerate(pts):
         if i % rocks_every == rocks_every - 1:
-            out.append(rock(f"{prefix}Rock{i}", (x, 0, z), rng, collide))
+            out.append(rock(f"{prefix}Rock{i}", (x, 0, z), rng, collide, i))
         else:
-            out.append(tree(f"{prefix}Tree{i}", (x, 0, z), rng, collide))
+            out.append(tree(f"{prefix}Tree{i}", (x, 0, z), rng, collide, i))
     return out
 
 
@@ -295,7 +305,7 @@ def road_side(rng, prefix, x0, x1, z0, z1, step, side_off, collide):
         for side in (-1, 1):
             x = x0 + ux * d + nx * side * side_off + rng.uniform(-2, 2)
             z = z0 + uz * d + nz * side * side_off + rng.uniform(-2, 2)
-            out.append(tree(f"{prefix}{i}", (x, 0, z), rng, collide))
+            out.append(tree(f"{prefix}{i}", (x, 0, z), rng, collide, i))
             i += 1
         d += step
     return out
@@ -341,7 +351,8 @@ def city(rng):
     out = []
     for i in range(24):
         a = 2 * math.pi * i / 24
-        out.append(tree(f"Park{i}", (-235 + 6 * math.cos(a) * (1 + i % 3), 0, 6 * math.sin(a) * (1 + i % 3)), rng, False))
+        out.append(tree(f"Park{i}", (-235 + 6 * math.cos(a) * (1 + i % 3), 0, 6 * math.sin(a) * (1 + i % 3)), rng, False,
+                        i))
     for i in range(12):
         out.append(thing(f"Lamp{i}", "lamp_post", (7.5, 0, -60 + 10 * i), [("metal", [0.25, 0.25, 0.27, 1]),
                                                                            ("lamp", [1.0, 0.95, 0.8, 1])], 270))
