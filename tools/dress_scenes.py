@@ -384,12 +384,51 @@ def range_(rng):
     return grove(rng, "Edge", ring_of(rng, 40, 230, 290), True)
 
 
+def endless_tile(rng):
+    """Trees on the verges of a tile's two crossing roads, near its edges, clear of the ramps, pool,
+    crates and rocks the tiles keep within 40 m of their centre."""
+    out = []
+    i = 0
+    for a, b in ((9.5, 44.0), (-9.5, 44.0), (9.5, -44.0), (-9.5, -44.0)):
+        out.append(tree(f"Verge{i}", (a, 0, b), rng, False, i))
+        out.append(tree(f"Verge{i + 1}", (b, 0, a), rng, False, i + 1))
+        i += 2
+    return out
+
+
+def endless_home(rng):
+    # Posts under the home tile's arch, outside the 12 m road.
+    gate = thing("ArchPosts", "gate", (0, 0, 20), [("paint", [0.85, 0.85, 0.85, 1]), ("banner", [0.7, 0.2, 0.15, 1])],
+                 0, [1.1, 1, 1])
+    return [gate] + endless_tile(rng)
+
+
 def endless(rng):
     return []
 
 
+# Objects or templates of a scene that get a "Scenery" child of their own: the endless road's tiles
+# are copied from templates as the car drives, so their scenery must travel with them.
+SCENERY_CHILDREN = {"endless": {"Home": endless_home, "RampTile": endless_tile, "PoolTile": endless_tile,
+                                "ObstacleTile": endless_tile}}
+
+
 SCENERY = {"garage": garage, "drive": drive, "pack1": pack1, "airfield": airfield, "city": city, "water": water,
            "range": range_, "endless": endless}
+
+
+def place_block(listing, items, edits):
+    """Puts a "Scenery" object holding `items` at the end of a list of objects, or where it stands."""
+    if not items:
+        return
+    if listing is None or not listing.value:
+        raise SystemExit("scenery needs a non-empty list of objects to join")
+    block = "{\"name\": \"Scenery\", \"children\": [\n" + ",\n".join("      " + compact(i) for i in items) + "\n    ]}"
+    at = [o for o in listing.value if o.value.get("name") and o.value["name"].value == "Scenery"]
+    if at:
+        edits.append((at[0].start, at[0].end, block))
+    else:
+        edits.append((listing.value[-1].end, listing.value[-1].end, ",\n    " + block))
 
 
 def dress(name, text):
@@ -402,14 +441,14 @@ def dress(name, text):
             parts += walk(o, edits)
     rng = random.Random(name)
     items = SCENERY[name](rng)
-    if items:
-        block = "{\"name\": \"Scenery\", \"children\": [\n" + ",\n".join("      " + compact(i) for i in items) + "\n    ]}"
-        objs = root.value["objects"].value
-        at = [o for o in objs if o.value.get("name") and o.value["name"].value == "Scenery"]
-        if at:
-            edits.append((at[0].start, at[0].end, block))
-        else:
-            edits.append((objs[-1].end, objs[-1].end, ",\n    " + block))
+    place_block(root.value["objects"], items, edits)
+    for key in ("objects", "templates"):
+        for o in (root.value[key].value if key in root.value else []):
+            make = SCENERY_CHILDREN.get(name, {}).get(o.value["name"].value)
+            if make:
+                child_items = make(random.Random(name + o.value["name"].value))
+                place_block(o.value.get("children"), child_items, edits)
+                items = items + child_items
     for start, end, new in sorted(edits, reverse=True):
         text = text[:start] + new + text[end:]
     json.loads(text)  # the edits keep the file valid JSON
