@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Puts the models of tools/make_models.py on the shipped vehicles and dresses the scenes with scenery.
 
-    python3 tools/dress_scenes.py [--scenes assets/scenes] [--check]
+    python3 tools/dress_scenes.py [--check]
 
 Safe to run again at any time (after other scene changes have merged, say):
 - A vehicle part keeps its transform, colliders and physics; only the mesh of its MeshFilter
@@ -10,12 +10,16 @@ Safe to run again at any time (after other scene changes have merged, say):
   already dressed matches again and is left as it is.
 - The files are edited as text, span by span, so their layout stays as it is and the change
   merges with other edits to the same file.
+- Scenery is batched: the drawn part of every piece at one quality level is merged into one mesh
+  under assets/models/scenery/, so a forest costs a handful of draw calls rather than two per tree
+  (the renderer's cost goes with the number of objects drawn far more than with triangles). Pieces
+  with a collider keep an object of their own holding just the collider.
 - Scenery lives under one object per scene, "Scenery", added at the end of `objects` the first
   time and replaced in place afterwards, so objects other people add are never moved.
 Scenery is drawn only, except where a rule below says it gets a static collider; every collider
 stands well away from the routes the levels and their scripted play-throughs drive.
 
---check writes nothing and exits 1 when a scene file differs from what this script would write.
+--check writes nothing and exits 1 when a scene file or batch differs from what this script would write.
 """
 import argparse
 import json
@@ -26,6 +30,7 @@ import re
 import sys
 
 M = "models/"
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 # Materials the models add after a part's own ones: name and colour (linear RGBA).
 EXTRA = {
@@ -417,13 +422,126 @@ SCENERY = {"garage": garage, "drive": drive, "pack1": pack1, "airfield": airfiel
            "range": range_, "endless": endless}
 
 
-def place_block(listing, items, edits):
-    """Puts a "Scenery" object holding `items` at the end of a list of objects, or where it stands."""
+class ObjModel:
+    """The parts of a model file that batching needs: positions, normals and faces per sub-mesh."""
+
+    cache = {}
+
+    def __init__(self, path):
+        self.v, self.vn, self.groups = [], [], []
+        for line in open(path):
+            w = line.split()
+            if not w:
+                continue
+            if w[0] == "v":
+                self.v.append(tuple(float(x) for x in w[1:4]))
+            elif w[0] == "vn":
+                self.vn.append(tuple(float(x) for x in w[1:4]))
+            elif w[0] == "usemtl":
+                self.groups.append([])
+            elif w[0] == "f":
+                self.groups[-1].append([tuple(int(i) - 1 for i in c.split("//")) for c in w[1:]])
+
+    @classmethod
+    def get(cls, relative):
+        if relative not in cls.cache:
+            cls.cache[relative] = ObjModel(os.path.join(ASSETS, relative))
+        return cls.cache[relative]
+
+
+def placement(item):
+    """The piece's transform as a function on file-space points and one on file-space normals.
+    Files are right-handed: the engine reads x mirrored, so the transform is applied in between."""
+    px, py, pz = item["position"]
+    yaw = math.radians(item.get("rotation", [0, 0, 0])[1])
+    sx, sy, sz = item.get("scale", [1, 1, 1])
+    c, s_ = math.cos(yaw), math.sin(yaw)
+
+    def point(p):
+        x, y, z = -p[0] * sx, p[1] * sy, p[2] * sz
+        x, z = c * x + s_ * z, -s_ * x + c * z
+        return (-(x + px), y + py, z + pz)
+
+    def normal(n):
+        x, y, z = -n[0] / sx, n[1] / sy, n[2] / sz
+        x, z = c * x + s_ * z, -s_ * x + c * z
+        length = math.sqrt(x * x + y * y + z * z) or 1.0
+        return (-x / length, y / length, z / length)
+
+    return point, normal
+
+
+def batch(prefix, items, files):
+    """The objects standing for `items`: one drawn batch per quality level, one collider each."""
+    objects = []
+    levels = {}
+    for it in items:
+        comps = {c["type"]: c for c in it["components"]}
+        cols = [c for c in it["components"] if c["type"].endswith("Collider")]
+        if cols:
+            solid = {k: it[k] for k in ("name", "position", "rotation", "scale") if k in it}
+            solid["components"] = cols
+            objects.append(solid)
+        levels.setdefault(comps.get("SceneryDetail", {}).get("minQuality", 0), []).append(it)
+    for q, its in sorted(levels.items()):
+        mats, faces, v, vn, vseen, nseen = [], {}, [], [], {}, {}
+        for it in its:
+            comps = {c["type"]: c for c in it["components"]}
+            model = ObjModel.get(comps["MeshFilter"]["mesh"])
+            own = comps["MeshRenderer"]["materials"]
+            point, normal = placement(it)
+            # Written numbers repeat (a flat side's normal, a shared corner): each is stored once.
+            vi = [index_of(v, vseen, tuple(num(x) for x in point(p))) for p in model.v]
+            ni = [index_of(vn, nseen, tuple(num(x, 3) for x in normal(n))) for n in model.vn]
+            for g, group in enumerate(model.groups):
+                m = own[min(g, len(own) - 1)]
+                key = (m["name"], tuple(m["color"]))
+                if key not in mats:
+                    mats.append(key)
+                faces.setdefault(mats.index(key), []).extend([[(vi[a], ni[b]) for a, b in f] for f in group])
+        names, seen = [], {}
+        for n, _ in mats:
+            seen[n] = seen.get(n, 0) + 1
+            names.append(n if seen[n] == 1 else f"{n}{seen[n]}")
+        rel = f"models/scenery/{prefix}_{q}.obj"
+        tris = sum(len(f) - 2 for fs in faces.values() for f in fs)
+        lines = [f"# {prefix} scenery at quality {q} and above: made by tools/dress_scenes.py, do not edit by hand",
+                 f"# {tris} triangles from {len(its)} pieces", f"o {prefix}_{q}"]
+        lines += ["v %s %s %s" % p for p in v]
+        lines += ["vn %s %s %s" % n for n in vn]
+        for i, n in enumerate(names):
+            lines.append(f"usemtl {n}")
+            lines += ["f " + " ".join(f"{a + 1}//{b + 1}" for a, b in f) for f in faces[i]]
+        files[rel] = "\n".join(lines) + "\n"
+        drawn = {"name": f"Drawn{q}", "components": [
+            {"type": "MeshFilter", "mesh": rel},
+            {"type": "MeshRenderer", "materials": [{"name": n, "color": list(c)} for n, (_, c) in zip(names, mats)]}]}
+        if q > 0:
+            drawn["components"].append({"type": "SceneryDetail", "minQuality": q})
+        objects.append(drawn)
+    return objects
+
+
+def num(x, places=4):
+    t = f"{x:.{places}f}".rstrip("0").rstrip(".")
+    return "0" if t in ("-0", "") else t
+
+
+def index_of(values, seen, value):
+    if value not in seen:
+        seen[value] = len(values)
+        values.append(value)
+    return seen[value]
+
+
+def place_block(listing, items, edits, prefix, files):
+    """Puts a "Scenery" object holding `items`, batched, at the end of a list of objects, or where it stands."""
     if not items:
         return
     if listing is None or not listing.value:
         raise SystemExit("scenery needs a non-empty list of objects to join")
-    block = "{\"name\": \"Scenery\", \"children\": [\n" + ",\n".join("      " + compact(i) for i in items) + "\n    ]}"
+    objects = batch(prefix, items, files)
+    block = "{\"name\": \"Scenery\", \"children\": [\n" + ",\n".join("      " + compact(i) for i in objects) + "\n    ]}"
     at = [o for o in listing.value if o.value.get("name") and o.value["name"].value == "Scenery"]
     if at:
         edits.append((at[0].start, at[0].end, block))
@@ -431,8 +549,9 @@ def place_block(listing, items, edits):
         edits.append((listing.value[-1].end, listing.value[-1].end, ",\n    " + block))
 
 
-def dress(name, text):
-    """The scene's text with the edits made, the parts dressed and the scenery objects placed."""
+def dress(name, text, files):
+    """The scene's text with the edits made, the parts dressed and the scenery objects placed;
+    the batched scenery meshes go into `files` by their path under the assets folder."""
     root = SpanParser(text).parse()
     edits = []
     parts = 0
@@ -441,13 +560,14 @@ def dress(name, text):
             parts += walk(o, edits)
     rng = random.Random(name)
     items = SCENERY[name](rng)
-    place_block(root.value["objects"], items, edits)
+    place_block(root.value["objects"], items, edits, name, files)
     for key in ("objects", "templates"):
         for o in (root.value[key].value if key in root.value else []):
             make = SCENERY_CHILDREN.get(name, {}).get(o.value["name"].value)
             if make:
                 child_items = make(random.Random(name + o.value["name"].value))
-                place_block(o.value.get("children"), child_items, edits)
+                place_block(o.value.get("children"), child_items, edits,
+                            name + "_" + o.value["name"].value.lower(), files)
                 items = items + child_items
     for start, end, new in sorted(edits, reverse=True):
         text = text[:start] + new + text[end:]
@@ -456,28 +576,39 @@ def dress(name, text):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--scenes", default=os.path.join(here, "..", "assets", "scenes"))
     ap.add_argument("--check", action="store_true")
     args = ap.parse_args()
     stale = []
-    for name in SCENERY:
-        path = os.path.join(args.scenes, name + ".json")
-        with open(path) as f:
-            old = f.read()
-        text, parts, items = dress(name, old)
-        if text == old:
-            state = "unchanged"
-        elif args.check:
+
+    def put(path, text):
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text:
+            return "unchanged"
+        if args.check:
             stale.append(path)
-            state = "out of date"
-        else:
-            with open(path, "w") as f:
-                f.write(text)
-            state = "written"
-        print(f"{name:9s} {parts:3d} parts dressed, {items:3d} scenery objects, {state}")
-    if stale:
+            return "out of date"
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+        return "written"
+
+    files = {}
+    for name in SCENERY:
+        path = os.path.join(ASSETS, "scenes", name + ".json")
+        with open(path) as f:
+            text, parts, items = dress(name, f.read(), files)
+        print(f"{name:9s} {parts:3d} parts dressed, {items:3d} scenery pieces, {put(path, text)}")
+    for rel, text in sorted(files.items()):
+        put(os.path.join(ASSETS, rel), text)
+    # Batches no scene makes any more would only mislead.
+    folder = os.path.join(ASSETS, "models", "scenery")
+    for f in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if "models/scenery/" + f not in files:
+            stale.append(os.path.join(folder, f))
+            if not args.check:
+                os.remove(os.path.join(folder, f))
+    if stale and args.check:
         print("out of date: " + ", ".join(stale), file=sys.stderr)
         return 1
     return 0
