@@ -39,6 +39,7 @@ EXTRA = {
     "trim": [0.07, 0.07, 0.08, 1],
     "glass": [0.12, 0.16, 0.2, 1],
     "roof": [0.3, 0.3, 0.32, 1],
+    "hub": [0.7, 0.7, 0.72, 1],
 }
 
 
@@ -146,6 +147,9 @@ RULES = [
      "car_body", ["lamp", "taillight", "trim"]),
     (r"Cabin", lambda o, m: is_("box")(o, m) and first_material(o) == "paint", "car_cabin", ["glass"]),
     (r"Tyre", is_("wheel"), "wheel_road", []),
+    # The aircraft's wheels were spheres; the wheel's axle is X, as theirs roll.
+    (r"NoseTyre|TyreL|TyreR", is_("sphere"), "wheel_road", ["hub"]),
+    (r"Body", lambda o, m: is_("capsule")(o, m) and first_material(o) == "body", "heli_body", []),
     (r"WheelSport", is_("wheel"), "wheel_sport", []),
     (r"WheelOffroad", is_("wheel"), "wheel_offroad", []),
     (r"WheelRacing", is_("wheel"), "wheel_racing", []),

@@ -473,6 +473,16 @@ def rotor_blade():
     return m
 
 
+def heli_body():
+    """The helicopter's cabin pod on the built-in capsule's box (radius 0.5, 2 long on Y): a round
+    nose at +Y, which the scene turns forward, tapering towards the tail boom."""
+    m = Model("heli_body", ["paint"])
+    prof = [(0.0, 1.0), (0.3, 0.93), (0.44, 0.72), (0.5, 0.32), (0.49, -0.15), (0.38, -0.58), (0.22, -0.88),
+            (0.0, -1.0)]
+    m.add(lathe("paint", prof, 14))
+    return m
+
+
 def balloon_envelope():
     """The balloon's envelope, an upside-down drop (radius 0.5 units), narrowing to the mouth."""
     m = Model("balloon_envelope", ["paint"])
@@ -761,7 +771,7 @@ def models():
             wheel("wheel_offroad", "offroad"), wheel("wheel_racing", "racing"),
             wing("wing", 10.0, 1.7, 0.16, 0.6), wing("tailplane", 3.6, 0.9, 0.1, 0.65, 0.1),
             wing("car_wing", 3.2, 1.1, 0.07, 0.8), fin(), fuselage(), cowl(), canopy(), propeller(),
-            rotor_blade(), balloon_envelope(), basket(), saucer_disc(), boat_hull(),
+            rotor_blade(), heli_body(), balloon_envelope(), basket(), saucer_disc(), boat_hull(),
             tree(1), tree(2), pine(), rock(1), rock(2), boulder(), building("building_low", 2, 2),
             building("building_mid", 5, 5), building("building_tall", 10, 6), hangar(), fence(), cone(), buoy(),
             gate(), ramp(), shelf(), workbench(), workshop(), ceiling_lamp(), tyre_stack(), lamp_post()]
