@@ -38,7 +38,6 @@ EXTRA = {
     "taillight": [0.75, 0.05, 0.04, 1],
     "trim": [0.07, 0.07, 0.08, 1],
     "glass": [0.12, 0.16, 0.2, 1],
-    "roof": [0.3, 0.3, 0.32, 1],
     "hub": [0.7, 0.7, 0.72, 1],
 }
 
@@ -170,7 +169,7 @@ RULES = [
     (r"Deck", lambda o, m: is_("box")(o, m) and first_material(o) == "deck" and (o.get("scale") or [9])[0] < 2,
      "car_cabin", ["glass"]),
     (r"Building\d+", lambda o, m: is_("box")(o, m) and first_material(o) == "building", building_model,
-     ["glass", "roof"]),
+     ["glass"]),
     (r"Rock\d+", is_("box"), "boulder", []),
 ]
 

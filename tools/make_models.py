@@ -609,15 +609,16 @@ def face_normal(t):
 def building(name, floors, bands):
     """A city block on a unit box (15 m square, `floors` storeys of 3.5 m; the scene's scale sets the
     real height): plain walls, `bands` window bands spread over the floors, a roof slab and a plant room.
-    The city has hundreds of these, so each stays under a hundred triangles."""
+    The city has hundreds of these, so each stays under a hundred triangles and two materials: every
+    sub-mesh is a draw call of its own."""
     h = floors * 3.5 + 1.0
-    m = Model(name, ["wall", "glass", "roof"], (15, h, 15))
+    m = Model(name, ["wall", "glass"], (15, h, 15))
     m.add(box("wall", (15, h - 0.5, 15), (0, -0.25, 0)))
     for i in range(bands):
         y = -h / 2 + 1.0 + (i + 0.5) * (h - 2.0) / bands
         m.add(band("glass", (15.12, min(1.6, (h - 2.0) / bands * 0.55), 15.12), (0, y, 0)))
-    m.add(box("roof", (15.3, 0.5, 15.3), (0, h / 2 - 0.25, 0)))
-    m.add(box("roof", (3.0, 1.2, 3.0), (2.5, h / 2 + 0.3, -2.0)))
+    m.add(box("wall", (15.3, 0.5, 15.3), (0, h / 2 - 0.25, 0)))
+    m.add(box("wall", (3.0, 1.2, 3.0), (2.5, h / 2 + 0.3, -2.0)))
     return m
 
 
