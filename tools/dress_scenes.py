@@ -168,8 +168,7 @@ RULES = [
     (r"Hull", is_("box"), "boat_hull", ["trim"]),
     (r"Deck", lambda o, m: is_("box")(o, m) and first_material(o) == "deck" and (o.get("scale") or [9])[0] < 2,
      "car_cabin", ["glass"]),
-    (r"Building\d+", lambda o, m: is_("box")(o, m) and first_material(o) == "building", building_model,
-     ["glass"]),
+    (r"Building\d+", lambda o, m: is_("box")(o, m) and first_material(o) == "building", building_model, []),
     (r"Rock\d+", is_("box"), "boulder", []),
 ]
 

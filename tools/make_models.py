@@ -594,29 +594,17 @@ def boulder():
     return m
 
 
-def band(material, size, centre=(0, 0, 0)):
-    """The four sides of a box without its top and bottom: a window band round a building."""
-    part = box(material, size, centre)[0]
-    part.tris = [t for t in part.tris if abs(face_normal(t)[1]) < 0.5]
-    return [part]
-
-
-def face_normal(t):
-    a, b, c = t
-    return v_norm(v_cross(v_sub(b, a), v_sub(c, a)))
-
-
-def building(name, floors, bands):
+def building(name, floors, ledges):
     """A city block on a unit box (15 m square, `floors` storeys of 3.5 m; the scene's scale sets the
-    real height): plain walls, `bands` window bands spread over the floors, a roof slab and a plant room.
-    The city has hundreds of these, so each stays under a hundred triangles and two materials: every
-    sub-mesh is a draw call of its own."""
+    real height): walls, `ledges` floor ledges that catch the light, a roof slab and a plant room.
+    The city has hundreds of these and every sub-mesh is a draw call of its own, so a block is one
+    material and under a hundred triangles: its storeys read from the light on the ledges."""
     h = floors * 3.5 + 1.0
-    m = Model(name, ["wall", "glass"], (15, h, 15))
+    m = Model(name, ["wall"], (15, h, 15))
     m.add(box("wall", (15, h - 0.5, 15), (0, -0.25, 0)))
-    for i in range(bands):
-        y = -h / 2 + 1.0 + (i + 0.5) * (h - 2.0) / bands
-        m.add(band("glass", (15.12, min(1.6, (h - 2.0) / bands * 0.55), 15.12), (0, y, 0)))
+    for i in range(ledges):
+        y = -h / 2 + 1.0 + (i + 1) * (h - 1.5) / (ledges + 1)
+        m.add(box("wall", (15.5, 0.35, 15.5), (0, y, 0)))
     m.add(box("wall", (15.3, 0.5, 15.3), (0, h / 2 - 0.25, 0)))
     m.add(box("wall", (3.0, 1.2, 3.0), (2.5, h / 2 + 0.3, -2.0)))
     return m
@@ -773,8 +761,8 @@ def models():
             wing("wing", 10.0, 1.7, 0.16, 0.6), wing("tailplane", 3.6, 0.9, 0.1, 0.65, 0.1),
             wing("car_wing", 3.2, 1.1, 0.07, 0.8), fin(), fuselage(), cowl(), canopy(), propeller(),
             rotor_blade(), heli_body(), balloon_envelope(), basket(), saucer_disc(), boat_hull(),
-            tree(1), tree(2), pine(), rock(1), rock(2), boulder(), building("building_low", 2, 2),
-            building("building_mid", 5, 5), building("building_tall", 10, 6), hangar(), fence(), cone(), buoy(),
+            tree(1), tree(2), pine(), rock(1), rock(2), boulder(), building("building_low", 2, 1),
+            building("building_mid", 5, 4), building("building_tall", 10, 6), hangar(), fence(), cone(), buoy(),
             gate(), ramp(), shelf(), workbench(), workshop(), ceiling_lamp(), tyre_stack(), lamp_post()]
 
 
