@@ -387,8 +387,17 @@ def water(rng):
 
 
 def range_(rng):
-    # The range fires north from the origin; trees stand well behind the targets and to the sides.
-    return grove(rng, "Edge", ring_of(rng, 40, 230, 290), True)
+    # The range fires north from the origin; trees stand well behind the targets and to the sides,
+    # and a drawn-only fence marks the range's sides beyond the wall and the crates.
+    out = grove(rng, "Edge", ring_of(rng, 40, 230, 290), True)
+    fence_mat = [("paint", [0.6, 0.55, 0.45, 1])]
+    for side in (-45, 45):
+        for i in range(35):
+            out.append(thing(f"Fence{side}_{i}", "fence", (side, 0, -20 + 4 * i), fence_mat, 90))
+    for i, x in enumerate((-6, -3, 3, 6)):
+        out.append(thing(f"Cone{i}", "cone", (x, 0, 60), [("paint", [0.95, 0.4, 0.05, 1]),
+                                                          ("stripe", [0.95, 0.95, 0.95, 1])]))
+    return out
 
 
 def endless_tile(rng):
