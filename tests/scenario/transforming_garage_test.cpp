@@ -1,6 +1,7 @@
 // A new player picks a transforming car in the garage and plays it in its scene: the amphibious car
 // floats in the harbour although the garage has no water, and the kit-winged car takes off from the
 // drive scene's field.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,4 +80,8 @@ TEST_F(TransformingGarageTest, TheKitWingedCarFromTheGarageTakesOffFromTheDriveF
     EXPECT_EQ((*car)["fields"]["Aircraft"]["AircraftEnabled"], true) << "the wings switch opened them";
     EXPECT_GT((*car)["position"][1].get<double>(), 2) << "airborne";
     EXPECT_LT((*car)["position"][2].get<double>(), 300) << "before the field's end";
+    const json* readout = Object(dump, "Canvas/carinput/Speed");
+    ASSERT_NE(readout, nullptr);
+    std::string kmh = (*readout)["fields"]["Text"]["text"];
+    EXPECT_GT(std::atoi(kmh.c_str()), 100) << "the speed readout follows the carried car: \"" << kmh << "\"";
 }
