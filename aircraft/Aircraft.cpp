@@ -20,8 +20,13 @@ constexpr float kInitSeconds = 0.5f;     // (s) of the start-up switch-on
 
 void Aircraft::Awake() {
     body_ = gameObject()->GetComponent<Rigidbody>();
-    RegisterActions();
+    turn_.Watch();
+    turn_.Check();
 }
+
+void Aircraft::OnEnable() { turn_.Check(); }
+void Aircraft::OnDisable() { turn_.Leave(); }
+void Aircraft::OnDestroy() { turn_.Unwatch(); }
 
 void Aircraft::RegisterActions() {
     if (ui) GameGUI::RegisterP("slowplane", [this](const Args&) { SlowPlane(); }, this);
@@ -32,7 +37,7 @@ void Aircraft::RegisterActions() {
 }
 
 // A carried-over aircraft finds the registry emptied by the new scene's game manager.
-void Aircraft::OnSceneLoaded(const Scene&) { RegisterActions(); }
+void Aircraft::OnSceneLoaded(const Scene&) { turn_.Check(); }
 
 void Aircraft::Start() {
     AircraftAttachments.clear();

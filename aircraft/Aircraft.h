@@ -5,13 +5,15 @@
 #include "platform/flight/AircraftCamera.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "vehicles/PlayTurn.h"
 
 namespace aircraft {
 class Engine;
 }
 
 // The root of a kit aeroplane: switches its parts and cameras on and off together, adds the
-// boost ("nitro") and the short air brake ("slowplane"), and publishes the cockpit readouts.
+// boost ("nitro") and the short air brake ("slowplane") while it is in play, and publishes the
+// cockpit readouts.
 class Aircraft : public tw::FlightRoot {
 public:
     static void Reflect(tw::FieldList<Aircraft>& f) {
@@ -69,6 +71,9 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
     void FixedUpdate() override;
     void OnSceneLoaded(const tw::Scene&) override;
 
@@ -79,4 +84,6 @@ private:
     tw::Routine SwitchOffLater();
 
     tw::Ref<tw::Rigidbody> body_;
+    // A parked kit car must not take the player's "nitro".
+    PlayTurn turn_{*this, [this] { RegisterActions(); }, nullptr, nullptr};
 };

@@ -1,5 +1,6 @@
 #include "vehicles/AnimWing.h"
 
+#include "aircraft/Aircraft.h"
 #include "aircraft/Flylay.h"
 #include "aircraft/FlylayControl.h"
 #include "aircraft/Heli.h"
@@ -43,10 +44,15 @@ float AnimWing::Direction() {
 
 void AnimWing::SetWings(const Value& val) {
     if (useless) return;
+    bool on = val.AsInt() == 1;
+    if (Aircraft* kit = gameObject()->GetComponentInParent<Aircraft>()) {
+        kit->AircraftEnabled = on;
+        kit->EnableControl(on);
+        return;
+    }
     // The pilot sits on the vehicle's root, among this wing's parents.
     FlylayControl* pilot = gameObject()->GetComponentInParent<FlylayControl>();
     if (!pilot) return;
-    bool on = val.AsInt() == 1;
     pilot->setEnabled(on);
     // Back on its wheels the body sheds the drag the flight model gave it.
     Flylay* plane = pilot->plane.get();

@@ -112,11 +112,14 @@ void Buoyancy::StartStep() {
     if (!alive()) return;
     WaterLevel* water = tw::Engine::Get().FindObjectOfType<WaterLevel>();
     if (!water) {
-        // No water here: nothing to float on.
+        // Nothing to float on here, but a car made in the garage is carried to water: it waits,
+        // unsampled, for a scene that has some.
         voxels.clear();
-        tw::Destroy(this);
+        forces.clear();
+        dry_ = true;
         return;
     }
+    dry_ = false;
     if (slicesPerAxis <= 0 || slicesPerAxis > MaxSlices) {
         Refuse("field \"slicesPerAxis\" is " + std::to_string(slicesPerAxis) + ", expected 1 to " +
                std::to_string(MaxSlices));
@@ -281,4 +284,5 @@ void Buoyancy::FixedUpdate() {
 void Buoyancy::OnSceneLoaded(const tw::Scene&) {
     wat = tw::Engine::Get().FindObjectOfType<WaterLevel>();
     if (wat) waterlevel = wat->level;
+    if (wat && dry_) StartStep();
 }

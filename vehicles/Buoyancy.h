@@ -81,6 +81,7 @@ private:
     void Sample(tw::Collider& collider, bool concave);
     void Merge();
 
+    bool dry_ = false;       // the start step found no water: sampled once a scene brings some
     bool stepping_ = false;  // inside the point loop
     bool resample_ = false;  // a start step is owed once the loop ends
     float displaced_ = 0;    // (m³) the body's volume under water when fully submerged, at sampling

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "aircraft/Aircraft.h"
 #include "core/GameGUI.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/Animator.h"
@@ -78,7 +79,7 @@ void KanatController::OnSceneLoaded(const Scene&) {
     // The new scene's manager emptied the registry: a carried vehicle starts it on its wheels.
     bool fresh = !GameGUI::Holds("setwings", *this);
     turn_.Check();
-    if (fresh && turn_.inPlay() && valx) SetWings(inverse);
+    if (fresh && turn_.inPlay() && open_) SetWings(false);
 }
 
 void KanatController::RegisterEvents() {
@@ -92,6 +93,7 @@ void KanatController::setwings(const Args& v) {
 void KanatController::SetWings(bool b) {
     Collect();
     asked_ = true;
+    open_ = b;
     bool o = inverse ? !b : b;
     valx = o;
     for (const Ref<Animator>& a : anim) {
@@ -110,6 +112,8 @@ void KanatController::SetWings(bool b) {
                 Fold(*a);
             }
         }
+        // By the request, not the clips' direction: opening inverse clips must not switch it off.
+        SwitchKit(b);
         return;
     }
     for (const Ref<Animation>& a : anims) {
@@ -147,10 +151,22 @@ Routine KanatController::Acsonra2(float wait) {
     Fold(*anims[0]);
 }
 
+void KanatController::SwitchKit(bool on) {
+    if (legacy) return;
+    Aircraft* kit = gameObject()->GetComponentInParent<Aircraft>();
+    if (!kit) return;
+    if (on) {
+        kit->EnableAircraft();
+    } else {
+        kit->DisableAirCraft();
+    }
+}
+
 void KanatController::OpenWings(const Value&) {
     for (const Ref<Animator>& a : anim) {
         if (a) a->SetBool("open", true);
     }
+    SwitchKit(true);
 }
 
 void KanatController::CloseWings(const Value&) {
@@ -160,6 +176,7 @@ void KanatController::CloseWings(const Value&) {
     for (const Ref<Animation>& a : anims) {
         if (a) Fold(*a);
     }
+    SwitchKit(false);
 }
 
 void KanatController::DumpState(nlohmann::json& object) const {

@@ -14,13 +14,14 @@ class Animator;
 // Opens and folds a transforming vehicle's wings on "setwings": its animators get the bool "open";
 // its legacy animations play forwards to open and backwards to fold. Three legacy animations are a
 // staged set: the first opens a cover, then the other two unfold the wings (folding runs in the
-// reverse order). The flight controls follow the clips' own events (AnimWing).
+// reverse order). A plain set switches the kit aircraft in its parents with the request; the staged
+// set's flight controls follow the clips' own events (AnimWing).
 class KanatController : public tw::Behaviour {
 public:
     static void Reflect(tw::FieldList<KanatController>& f);
 
     // Tunables.
-    bool legacy = false;      // no kit aircraft to switch; so far every winged vehicle flies by the clips' events
+    bool legacy = false;      // no kit aircraft to switch: the clips' events switch the flight controls
     bool inverse = false;     // the clips are authored folded-last: open is their start
     std::vector<float> times; // not used
 
@@ -50,9 +51,11 @@ private:
     void Collect();
     tw::Routine Acsonra(float wait);  // the wings unfold after the first stage has opened
     tw::Routine Acsonra2(float wait); // the first stage folds after the wings have
+    void SwitchKit(bool on);          // the kit aircraft in the parents, unless legacy
 
     PlayTurn turn_{*this, [this] { RegisterEvents(); }, nullptr, nullptr};
     tw::RoutineId opening_ = 0; // the last started unfolding routine
     bool collected_ = false;
     bool asked_ = false;        // a request came, perhaps before the first frame
+    bool open_ = false;         // the last request, before inverse
 };

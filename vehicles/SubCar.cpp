@@ -65,8 +65,12 @@ void SubCar::FindWater() {
 }
 
 void SubCar::OnSceneLoaded(const Scene& scene) {
+    // The garage's selector swivelled the paddles out as it showed the car: as the flying car, it
+    // starts the new scene on its wheels, with the scene's switch.
+    bool fresh = !GameGUI::Holds("setwings", *this);
     SimpleLand::OnSceneLoaded(scene);
     FindWater();
+    if (fresh && turn_.inPlay()) SetWings(false);
 }
 
 float SubCar::Denscale() const { return dens ? dens->denscale : 1.0f; }

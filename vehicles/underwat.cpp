@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
 #include "vehicles/WaterLevel.h"
 
@@ -28,6 +29,8 @@ void underwat::Start() {
         defflags = static_cast<int>(camera->clearFlags);
     }
     source = GetComponent<AudioSource>();
+    std::vector<Light*> lights = Light::allLights();
+    if (!lights.empty()) dir = lights.front();
     started_ = true;
 }
 
@@ -50,6 +53,7 @@ void underwat::Apply(bool below) {
     bool changed = below != under;
     under = below;
     if (sunbeams) sunbeams->SetActive(below);
+    if (dir) dir->shadows = below ? LightShadows::None : LightShadows::Soft;
     if (below) {
         RenderSettings::fog = true;
         RenderSettings::fogColor = WaterColor;
@@ -74,5 +78,8 @@ void underwat::Apply(bool below) {
 }
 
 void underwat::DumpState(nlohmann::json& object) const {
-    object["underwater"] = {{"under", under}, {"fog", RenderSettings::fog}, {"far", NiceNumber(camera ? camera->farClipPlane : 0.0f)}};
+    object["underwater"] = {{"under", under},
+                            {"fog", RenderSettings::fog},
+                            {"far", NiceNumber(camera ? camera->farClipPlane : 0.0f)},
+                            {"sunShadows", dir && dir->shadows != LightShadows::None}};
 }

@@ -6,13 +6,15 @@
 namespace tw {
 class AudioSource;
 class Camera;
+class Light;
 enum class CameraClearFlags;
 }
 class WaterLevel;
 
 // The player camera's underwater look and sound: below the water plane the scene is drawn in a
 // thick blue fog over a water-coloured background with a shorter far clip, and the underwater
-// sound plays; above it the scene's own fog and clip come back.
+// sound plays, and the sun casts no shadows; above it the scene's own fog and clip and the sun's
+// soft shadows come back.
 class underwat : public tw::Behaviour {
 public:
     static void Reflect(tw::FieldList<underwat>& f);
@@ -33,6 +35,7 @@ public:
     tw::Ref<tw::Camera> camera;
     int defflags = 0;                 // the camera's clear mode
     tw::Ref<tw::AudioSource> source;  // the underwater sound, on this object
+    tw::Ref<tw::Light> dir;           // the scene's first light, the sun
     tw::Ref<WaterLevel> water;        // the scene's water, read again after a load
     bool under = false;               // the camera is below the water plane
 

@@ -33,3 +33,19 @@ inline nlohmann::json SceneWithGarageCar(const std::string& fixture, const std::
     }
     return scene;
 }
+
+// How many taps on NextCar bring the garage's template `name` onto the lift, from the selector's
+// list in garage.json; -1 when the selector does not offer it.
+inline int NextCarTaps(const std::string& name) {
+    std::ifstream g(std::string(TW_SOURCE_DIR) + "/assets/scenes/garage.json");
+    nlohmann::json garage = nlohmann::json::parse(g, nullptr, false);
+    if (garage.is_discarded()) return -1;
+    for (const nlohmann::json& o : garage["objects"]) {
+        if (o["name"] != "CarSelector") continue;
+        const nlohmann::json& cars = o["components"][0]["objs"];
+        for (size_t i = 0; i < cars.size(); ++i) {
+            if (cars[i]["ref"] == "templates/" + name) return static_cast<int>(i);
+        }
+    }
+    return -1;
+}

@@ -27,6 +27,8 @@ struct Frame {
     double depth = 0, air = 0, denscale = 0;
     bool paddles = false;
     bool under = false; // the camera's underwater look
+    bool fog = false, sunShadows = false;
+    double far = 0; // (m) the camera's far clip
     double crateY = 0, plankY = 0;
 };
 
@@ -51,7 +53,11 @@ protected:
         f.air = v["air"];
         f.denscale = v["denscale"];
         f.paddles = v["paddles"];
-        f.under = (*cam)["underwater"]["under"];
+        const json& u = (*cam)["underwater"];
+        f.under = u["under"];
+        f.fog = u["fog"];
+        f.sunShadows = u["sunShadows"];
+        f.far = u["far"];
         f.crateY = (*crate)["position"][1];
         f.plankY = (*plank)["position"][1];
         return f;
@@ -66,6 +72,9 @@ TEST_F(WaterSceneTest, TheAmphibiousCarDrivesInSwimsDivesAndSurfaces) {
     EXPECT_LT(afloat.depth, 0.2);
     EXPECT_FALSE(afloat.paddles);
     EXPECT_FALSE(afloat.under);
+    EXPECT_FALSE(afloat.fog) << "the harbour's own clear air";
+    EXPECT_TRUE(afloat.sunShadows);
+    EXPECT_EQ(afloat.far, 800);
     EXPECT_NEAR(afloat.crateY, 0, 0.6) << "the crate floats";
     EXPECT_NEAR(afloat.plankY, 0, 0.4) << "the debris floats";
 
@@ -79,11 +88,17 @@ TEST_F(WaterSceneTest, TheAmphibiousCarDrivesInSwimsDivesAndSurfaces) {
     EXPECT_NEAR(down.denscale, 0.05, 0.01);
     EXPECT_LE(down.air, 1) << "flooding full tanks leaves the air full, no more";
     EXPECT_TRUE(down.under) << "the camera followed it under";
+    EXPECT_TRUE(down.fog) << "the water's fog";
+    EXPECT_FALSE(down.sunShadows) << "no shadows from the sun under water";
+    EXPECT_EQ(down.far, 600);
 
     Frame up = At(2000);
     EXPECT_GT(up.depth, -1.5) << "blowing the tanks brought it up";
     EXPECT_LT(up.air, 0.95) << "which used air";
     EXPECT_FALSE(up.under);
+    EXPECT_FALSE(up.fog) << "the air's look is back at the surface";
+    EXPECT_TRUE(up.sunShadows);
+    EXPECT_EQ(up.far, 800);
 
     Frame refilled = At(2600);
     EXPECT_EQ(refilled.air, 1) << "refilled at the surface";

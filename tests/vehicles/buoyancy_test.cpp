@@ -398,6 +398,25 @@ TEST_F(BuoyancyTest, AfterLoadingASceneWithoutWaterNoForcesAct) {
     }
 }
 
+// The garage has no water: a car made there floats once it is carried to a scene that has some.
+TEST_F(BuoyancyTest, ABodyMadeWhereThereIsNoWaterFloatsOnceCarriedToWater) {
+    Log::StartCapture();
+    Load(Box("Cube", {0, 10, 0}, {1, 1, 1}, 100, "", R"(, "constraints": 112)"), std::nanf(""), "garage");
+    DontDestroyOnLoad(Find("Cube"));
+    Seconds(0.5f);
+    EXPECT_EQ(Log::StopCapture().find("Buoyancy"), std::string::npos) << "no water is no fault";
+    Buoyancy* b = Float("Cube");
+    ASSERT_NE(b, nullptr) << "it waits for water";
+    EXPECT_TRUE(b->forces.empty());
+    EXPECT_NEAR(Body("Cube")->velocity().y, -G * 0.5f, 0.1f) << "falls freely meanwhile";
+    Body("Cube")->setVelocity(Vector3::zero());
+    Find("Cube")->transform().setPosition({0, 1, 0});
+    Load("", 0, "harbour");
+    Seconds(40);
+    ASSERT_EQ(Float("Cube"), b);
+    EXPECT_NEAR(Body("Cube")->position().y, PredictedHeight({1, 1, 1}, 500, 0), 0.01f) << "floats on the water";
+}
+
 TEST_F(BuoyancyTest, ContentItCannotSampleRemovesTheComponent) {
     struct Case {
         const char* what;
@@ -406,7 +425,6 @@ TEST_F(BuoyancyTest, ContentItCannotSampleRemovesTheComponent) {
         const char* warning; // in the log line, empty when none is due
     };
     std::vector<Case> cases = {
-        {"no water", Box("Thing", {0, 1, 0}, {1, 1, 1}, 10, ""), false, ""},
         {"flat box", Box("Thing", {0, 1, 0}, {1, 0, 1}, 10, ""), true, "thin"},
         {"no slices", Box("Thing", {0, 1, 0}, {1, 1, 1}, 10, R"(, "slicesPerAxis": 0)"), true, "slicesPerAxis"},
         {"negative slices", Box("Thing", {0, 1, 0}, {1, 1, 1}, 10, R"(, "slicesPerAxis": -3)"), true, "slicesPerAxis"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "aircraft/Aircraft.h"
 #include "aircraft/Flylay.h"
 #include "aircraft/FlylayControl.h"
 #include "core/GameGUI.h"
@@ -13,6 +14,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
+#include "platform/flight/Wing.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/support/TestFolder.h"
@@ -80,6 +82,37 @@ Plane Make(int wings, bool staged, bool inverse = false) {
     root->SetActive(true);
     pilot->setEnabled(false);
     return p;
+}
+
+// A car whose wings switch a kit aircraft: a wing section on its own object, clips without events.
+struct KitCar {
+    GameObject* root;
+    KanatController* kanat;
+    Aircraft* kit;
+    GameObject* section;
+};
+
+KitCar MakeKit(int clips, bool staged, bool inverse, bool legacy) {
+    GameObject* root = GameObject::Create("KitCar");
+    root->SetActive(false);
+    root->AddComponent<Rigidbody>()->useGravity = false;
+    auto* kit = root->AddComponent<Aircraft>();
+    kit->AircraftEnabledAtStart = false;
+    auto* kanat = root->AddComponent<KanatController>();
+    kanat->inverse = inverse;
+    kanat->legacy = legacy;
+    GameObject* section = GameObject::Create("Section");
+    section->transform().SetParent(&root->transform(), false);
+    section->AddComponent<Wing>()->Span = 4;
+    for (int i = 0; i < clips; ++i) {
+        GameObject* go = GameObject::Create("Part" + std::to_string(i));
+        go->transform().SetParent(&root->transform(), false);
+        auto* a = go->AddComponent<Animation>();
+        a->playAutomatically = false;
+        a->clips = {Swing(go->name, staged && i == 0 ? Cover : WingLen, false)};
+    }
+    root->SetActive(true);
+    return {root, kanat, kit, section};
 }
 
 float At(Animation* a) { return a->state()->normalizedTime(); }
@@ -222,6 +255,55 @@ TEST_F(WingsTest, PlainAndInverseSetsPlayTogether) {
     }
 }
 
+// The kit aircraft follows the request the moment it is made, whichever way the clips are authored;
+// a staged set leaves it to the clips' events, and a legacy vehicle has none to switch.
+TEST_F(WingsTest, APlainSetSwitchesTheKitAircraftAsAsked) {
+    struct Case {
+        int clips;
+        bool staged, inverse, legacy;
+        bool open;
+        bool enabled; // the kit aircraft, straight after the request
+    };
+    const std::vector<Case> cases = {
+        {4, false, false, false, true, true},  {4, false, false, false, false, false},
+        {4, false, true, false, true, true},   {4, false, true, false, false, false},
+        {2, false, true, false, true, true},   {3, true, false, false, true, false},
+        {3, true, true, false, true, false},   {4, false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        KitCar car = MakeKit(c.clips, c.staged, c.inverse, c.legacy);
+        Frames(2);
+        ASSERT_FALSE(car.kit->AircraftEnabled) << "it starts on its wheels";
+        ASSERT_FALSE(car.section->activeSelf());
+        if (!c.open) {
+            Setwings(true);
+            Frames(1);
+        }
+        Setwings(c.open);
+        std::string what = std::to_string(c.clips) + " clips, inverse " + std::to_string(c.inverse) + ", legacy " +
+                           std::to_string(c.legacy) + ", open " + std::to_string(c.open);
+        bool want = c.enabled;
+        EXPECT_EQ(car.kit->AircraftEnabled, want) << what;
+        EXPECT_EQ(car.section->activeSelf(), want) << what << ": the wing section goes with it";
+        Seconds(WingLen + 0.1f);
+        EXPECT_EQ(car.kit->AircraftEnabled, want) << what << ": and stays so as the clips end";
+    }
+}
+
+// Staged wings hand the kit aircraft over through their clips' events, as they do the pilot.
+TEST_F(WingsTest, WingEventsSwitchTheKitAircraftInTheirParents) {
+    KitCar car = MakeKit(0, false, false, false);
+    Frames(2);
+    auto* wing = car.root->AddComponent<AnimWing>();
+    wing->SetWings(Value(1));
+    EXPECT_TRUE(car.kit->AircraftEnabled);
+    EXPECT_TRUE(car.section->activeSelf());
+    wing->SetWings(Value(0));
+    EXPECT_FALSE(car.kit->AircraftEnabled);
+    EXPECT_FALSE(car.section->activeSelf());
+}
+
 TEST_F(WingsTest, WingSoundsPlayForwardsOpeningAndBackwardsFolding) {
     Plane p = Make(2, false);
     Frames(2);
@@ -275,24 +357,32 @@ TEST_F(WingsTest, ARequestBeforeTheFirstFrameOpensTheWholeSet) {
 }
 
 TEST_F(WingsTest, ACarriedVehicleStartsTheNextSceneFoldedAndTakesSetwingsBack) {
-    Plane p = Make(2, false);
-    Frames(2);
-    Setwings(true);
-    Seconds(WingLen + 0.1f);
-    ASSERT_TRUE(p.pilot->enabled());
-    DontDestroyOnLoad(p.root);
-    TestFolder dir("wings");
-    Engine::Get().LoadScene(dir.Write("level.json", R"({ "name": "level", "objects": [
-        { "name": "GM", "components": [ { "type": "GameManager" } ] } ] })"));
-    Frames(2);
-    ASSERT_EQ(Engine::Get().activeScene().name(), "level");
-    EXPECT_TRUE(GameGUI::Holds("setwings", *p.kanat));
-    Seconds(WingLen + 0.1f);
-    for (Animation* a : p.parts) EXPECT_EQ(At(a), 0) << "on its wheels in the new scene";
-    EXPECT_FALSE(p.pilot->enabled());
-    Setwings(true);
-    Seconds(WingLen + 0.1f);
-    EXPECT_TRUE(p.pilot->enabled()) << "one call opens the wings of the carried vehicle";
+    for (bool inverse : {false, true}) {
+        SetUp();
+        Plane p = Make(2, false, inverse);
+        // Inverse clips rest folded at their end; their events are the plain ones', so only the
+        // plain set's pilot is checked.
+        const float folded = inverse ? 1.0f : 0.0f;
+        Frames(2);
+        Setwings(true);
+        Seconds(WingLen + 0.1f);
+        for (Animation* a : p.parts) ASSERT_EQ(At(a), 1 - folded) << "inverse " << inverse << ": open";
+        if (!inverse) ASSERT_TRUE(p.pilot->enabled());
+        DontDestroyOnLoad(p.root);
+        TestFolder dir("wings");
+        Engine::Get().LoadScene(dir.Write("level.json", R"({ "name": "level", "objects": [
+            { "name": "GM", "components": [ { "type": "GameManager" } ] } ] })"));
+        Frames(2);
+        ASSERT_EQ(Engine::Get().activeScene().name(), "level");
+        EXPECT_TRUE(GameGUI::Holds("setwings", *p.kanat));
+        Seconds(WingLen + 0.1f);
+        for (Animation* a : p.parts) EXPECT_EQ(At(a), folded) << "inverse " << inverse << ": on its wheels";
+        if (!inverse) EXPECT_FALSE(p.pilot->enabled());
+        Setwings(true);
+        Seconds(WingLen + 0.1f);
+        for (Animation* a : p.parts) EXPECT_EQ(At(a), 1 - folded) << "inverse " << inverse << ": one call opens";
+        if (!inverse) EXPECT_TRUE(p.pilot->enabled()) << "one call opens the wings of the carried vehicle";
+    }
 }
 
 TEST_F(WingsTest, BrokenWingsShrinkTheirPartOrWeakenTheAeroplane) {
