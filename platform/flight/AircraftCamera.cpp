@@ -16,6 +16,7 @@ TW_COMPONENT(ChaseCamera, AircraftCamera)
 void AircraftCamera::SetCameraActive(bool active) {
     if (active == CameraActive) return;
     CameraActive = active;
+    driven_.reset();
     if (active) {
         OnCameraEnabled();
     } else {
@@ -31,11 +32,18 @@ void AircraftCamera::CopyLensTo(Camera& main) const {
     main.farClipPlane = own->farClipPlane;
 }
 
-void AircraftCamera::DriveMainCamera(const Vector3& position, const Quaternion& rotation) const {
+void AircraftCamera::DriveMainCamera(const Vector3& position, const Quaternion& rotation) {
+    driven_ = Pose{position, rotation};
     Camera* main = Camera::main();
     if (!main || main->gameObject() == gameObject()) return;
     main->transform()->SetPositionAndRotation(position, rotation);
     CopyLensTo(*main);
+}
+
+void AircraftCamera::LateUpdate() {
+    if (!CameraActive || !driven_) return;
+    const Pose pose = *driven_;
+    DriveMainCamera(pose.position, pose.rotation);
 }
 
 void CockpitCamera::LateUpdate() {
