@@ -121,3 +121,125 @@ TEST_F(KitTrainerAirfieldTest, PickedInTheGarageByNameItIsCarriedToTheAirfieldSw
     ASSERT_NE(main, nullptr);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR((*main)["position"][i].get<double>(), (*eye)["position"][i].get<double>(), 0.05) << i;
 }
+
+// Rolling out on the runway at 28 kt, throttle closed, brakes held: a braked wheel used to give
+// way to the ground in proportion to the speed, so the trainer crept on under 5 kt for many seconds.
+TEST_F(KitTrainerAirfieldTest, RollingOutOnTheRunwayTheBrakesBringItToRest) {
+    const std::string field = Field(false);
+    const std::vector<json> script = {
+        {{"frame", 1}, {"button", "enginestart"}, {"down", true}},
+        {{"frame", 60}, {"button", "enginestart"}, {"down", false}},
+        {{"frame", 60}, {"axis", "Vertical"}, {"value", 0.7}},
+        {{"frame", 660}, {"axis", "Vertical"}, {"value", 0}},
+        {{"frame", 700}, {"button", "brake"}, {"down", true}},
+    };
+    auto trainerAt = [&](int frames) {
+        const json dump = Play("--headless --scene '" + field + "'", script, frames);
+        const json* t = Object(dump, "KitTrainer");
+        return t ? *t : json();
+    };
+    const json rolling = trainerAt(700);
+    ASSERT_FALSE(rolling.is_null());
+    EXPECT_GT(Speed(rolling) * 1.944, 20) << "kt as the brakes go on";
+    const json braked = trainerAt(700 + 6 * 60), later = trainerAt(700 + 10 * 60);
+    ASSERT_FALSE(braked.is_null());
+    ASSERT_FALSE(later.is_null());
+    EXPECT_LT(Speed(braked) * 1.944, 0.1) << "kt after 6 s of braking";
+    double moved = 0;
+    for (int i : {0, 2}) moved += std::pow(later["position"][i].get<double>() - braked["position"][i].get<double>(), 2);
+    EXPECT_LT(std::sqrt(moved), 0.05) << "m crept in the next 4 s";
+    EXPECT_LT(std::abs(later["position"][0].get<double>()), 15) << "on the runway";
+    EXPECT_LT(later["position"][1].get<double>(), 0.5) << "on its wheels";
+}
+
+namespace {
+struct Shot {
+    int w = 0, h = 0;
+    unsigned char* data = nullptr;
+    ~Shot() { stbi_image_free(data); }
+    // Pixels in a box (rows top-down) that pass a colour test.
+    template <class Test>
+    int Count(int x0, int y0, int x1, int y1, Test test) const {
+        int k = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
+                if (test(p[0], p[1], p[2])) ++k;
+            }
+        }
+        return k;
+    }
+    // The first row from the top, between two columns, that is mostly not sky.
+    template <class Test>
+    int Horizon(int x0, int x1, Test sky) const {
+        for (int y = 0; y < h; ++y) {
+            if (Count(x0, y, x1, y + 1, sky) * 2 < x1 - x0) return y;
+        }
+        return h;
+    }
+};
+bool Sky(int r, int, int b) { return b > 150 && b > r + 40; }
+bool DialFace(int r, int g, int b) { return r < 40 && g < 40 && b < 45; }
+bool Needle(int r, int g, int b) { return r > 130 && std::abs(r - g) < 15 && b > 120; }
+bool Earth(int r, int g, int b) { return r > 60 && r > g + 15 && g > b + 10; }
+} // namespace
+
+// Seen from the cockpit in a shallow climb off the runway: sky above a level horizon, and below it
+// the panel, its dials dark with light needles and the attitude ball showing sky over earth.
+TEST_F(KitTrainerAirfieldTest, FromTheCockpitInFlightTheWindowShowsTheGaugesAndTheHorizon) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    const std::string field = Field(false);
+    // The boost shortens the take-off run, and so the run under Xvfb.
+    const std::string script = Write("script.json", json::array({
+        {{"at", 0.02}, {"button", "enginestart"}, {"down", true}},
+        {{"at", 0.5}, {"button", "enginestart"}, {"down", false}},
+        {{"at", 0.03}, {"axis", "Vertical"}, {"value", 1}},
+        {{"at", 0.03}, {"call", "nitro"}, {"args", {true}}},
+        {{"at", 0.1}, {"key", "c"}}, // from the chase camera to the cockpit
+        {{"at", 3.3}, {"axis", "Pitch"}, {"value", 0.3}},
+        {{"at", 4.0}, {"call", "nitro"}, {"args", {false}}},
+        {{"at", 4.2}, {"axis", "Pitch"}, {"value", 0.05}},
+    }).dump());
+    const std::string png = (dir_ / "cockpit.png").string(), dumpFile = (dir_ / "dump.json").string();
+    const std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
+                            "' --scene '" + field + "' --screenshot '" + png + "' --seconds 7 --script '" + script +
+                            "' --dump '" + dumpFile + "' --data-dir '" + (dir_ / "data").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const json dump = json::parse(std::ifstream(dumpFile), nullptr, false);
+    ASSERT_FALSE(dump.is_discarded());
+    const json* trainer = Object(dump, "KitTrainer");
+    ASSERT_NE(trainer, nullptr);
+    EXPECT_GT((*trainer)["position"][1].get<double>(), 3) << "m: in the air";
+    EXPECT_EQ((*trainer)["fields"]["Aircraft"]["CurrentCameraIndex"], 1) << "the cockpit camera";
+
+    Shot s;
+    int n = 0;
+    s.data = stbi_load(png.c_str(), &s.w, &s.h, &n, 3);
+    ASSERT_NE(s.data, nullptr);
+    ASSERT_EQ(s.w, 1280);
+    ASSERT_EQ(s.h, 720);
+    // Between the yoke pad and the buttons nothing of the controls lies over the view; the
+    // columns of the horizon miss the hills.
+    EXPECT_GT(s.Count(420, 60, 1000, 300, Sky), 580 * 240 * 95 / 100) << "sky above";
+    const int left = s.Horizon(520, 600, Sky), right = s.Horizon(700, 780, Sky);
+    EXPECT_GT(left, 300) << "the horizon is low in the view";
+    EXPECT_LT(left, 445) << "and above the panel";
+    EXPECT_LE(std::abs(left - right), 8) << "wings level";
+    EXPECT_GT(s.Count(520, left + 4, 600, left + 20, [](int r, int g, int b) { return !Sky(r, g, b); }), 80 * 16 * 9 / 10)
+        << "ground below it";
+    // The heading dial below the attitude ball, and the ball itself.
+    EXPECT_GT(s.Count(590, 640, 690, 715, DialFace), 2500) << "a dark dial face";
+    EXPECT_GT(s.Count(590, 640, 690, 715, Needle), 40) << "its needle";
+    EXPECT_GT(s.Count(600, 515, 680, 580, Sky), 1500) << "the ball's sky";
+    EXPECT_GT(s.Count(600, 600, 680, 628, Earth), 1500) << "the ball's earth";
+
+    // The needles move with the readouts: at 70 kt and more the airspeed needle has turned well
+    // away from the heading needle, which points north like a resting one.
+    const json* airspeed = Object(dump, "KitTrainer/Panel/Airspeed/Needle");
+    const json* heading = Object(dump, "KitTrainer/Panel/Heading/Needle");
+    ASSERT_NE(airspeed, nullptr);
+    ASSERT_NE(heading, nullptr);
+    const double turned = std::fmod(heading->at("rotation")[2].get<double>() - airspeed->at("rotation")[2].get<double>() + 720, 360);
+    EXPECT_GT(turned, 120) << "deg clockwise";
+    EXPECT_LT(turned, 250);
+}
