@@ -120,6 +120,16 @@ TEST_F(KitTrainerAirfieldTest, PickedInTheGarageByNameItIsCarriedToTheAirfieldSw
     ASSERT_NE(eye, nullptr);
     ASSERT_NE(main, nullptr);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR((*main)["position"][i].get<double>(), (*eye)["position"][i].get<double>(), 0.05) << i;
+
+    // Two presses on, the tower camera stands on the airfield's control tower, not where the
+    // trainer's place on the garage's lift put it.
+    script.push_back({{"frame", 440}, {"key", "c"}});
+    script.push_back({{"frame", 450}, {"key", "c"}});
+    const json towered = Play("--headless", script, 480);
+    const json* tower = Object(towered, "CameraRig/Offset/Main Camera");
+    ASSERT_NE(tower, nullptr);
+    const json cab = {90, 22.55, 40}; // (m) above the tower's cab
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR((*tower)["position"][i].get<double>(), cab[i].get<double>(), 0.05) << i;
 }
 
 // Rolling out on the runway at 28 kt, throttle closed, brakes held: a braked wheel used to give
@@ -242,4 +252,40 @@ TEST_F(KitTrainerAirfieldTest, FromTheCockpitInFlightTheWindowShowsTheGaugesAndT
     const double turned = std::fmod(heading->at("rotation")[2].get<double>() - airspeed->at("rotation")[2].get<double>() + 720, 360);
     EXPECT_GT(turned, 120) << "deg clockwise";
     EXPECT_LT(turned, 250);
+}
+
+// Each press of the camera key hands the view on: chase, cockpit, orbit, tower, fly-by, and round
+// to the chase camera; the main camera stands where that camera puts it, whatever the rig does.
+TEST_F(KitTrainerAirfieldTest, TheCameraKeyCyclesTheFiveCamerasAndTheMainCameraFollows) {
+    const std::string field = Field(false);
+    struct Case {
+        int presses;
+        const char* view;
+        json offset; // (m) of the main camera from the trainer's origin, world axes; null: at the eye
+        double within; // (m)
+    };
+    const json atEye;
+    for (const Case& c : {Case{0, "chase", {0, 4.5, -14}, 0.5}, Case{1, "cockpit", atEye, 0.05},
+                          Case{2, "orbit", {0, 4, -14}, 0.05}, Case{3, "tower, on the control tower", {96, 22.5, 60}, 0.05},
+                          Case{4, "fly-by", {12, 4, 60}, 0.05}, Case{5, "chase again", {0, 4.5, -14}, 0.5}}) {
+        SCOPED_TRACE(c.view);
+        std::vector<json> script;
+        for (int i = 0; i < c.presses; ++i) script.push_back({{"frame", 5 + 3 * i}, {"key", "c"}});
+        const json dump = Play("--headless --scene '" + field + "'", script, 60);
+        const json* trainer = Object(dump, "KitTrainer");
+        const json* main = Object(dump, "CameraRig/Offset/Main Camera");
+        ASSERT_NE(trainer, nullptr);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ((*trainer)["fields"]["Aircraft"]["CurrentCameraIndex"], c.presses % 5);
+        json expected = c.offset;
+        if (expected.is_null()) {
+            const json* eye = Object(dump, "KitTrainer/Cameras/Cockpit");
+            ASSERT_NE(eye, nullptr);
+            expected = json::array();
+            for (int i = 0; i < 3; ++i) expected.push_back((*eye)["position"][i].get<double>() - (*trainer)["position"][i].get<double>());
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR((*main)["position"][i].get<double>() - (*trainer)["position"][i].get<double>(), expected[i].get<double>(), c.within) << "axis " << i;
+        }
+    }
 }
