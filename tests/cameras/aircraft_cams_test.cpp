@@ -220,3 +220,24 @@ TEST_F(AircraftCamsTest, AChaseCamStartsBehindTheAircraftAndEasesAfterIt) {
     ExpectNear(Main().position(), {0, 53, 88}, 0.05f, "caught up");
     EXPECT_NEAR(Vector3::Dot(Main().forward(), (PlaneT().position() - Main().position()).normalized()), 1, 1e-4f);
 }
+
+TEST_F(AircraftCamsTest, OnTheAirfieldTheApronsTriggerCamWatchesTheAeroplaneTaxiingIn) {
+    Engine::Get().LoadSceneNow(std::string(TW_SOURCE_DIR) + "/assets/scenes/airfield.json");
+    ASSERT_EQ(Engine::Get().loadError(), "");
+    Engine::Get().RunFrames(2);
+    NewCamera* rig = GameObject::Find("CameraRig")->GetComponent<NewCamera>();
+    Transform* view = &GameObject::Find("ApronCam/View")->transform();
+    GameObject* plane = GameObject::Find("Aeroplane");
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(rig->t_target.get(), nullptr) << "on the runway the rig follows the aeroplane";
+    plane->transform().setPosition({110, 0.05f, 100}); // on the apron
+    bool handed = false;
+    for (int i = 0; i < 10 && !handed; ++i) {
+        Engine::Get().RunFrames(1);
+        handed = rig->t_target.get() == view;
+    }
+    EXPECT_TRUE(handed) << "the apron's corner takes the view";
+    plane->transform().setPosition({-6, 0.05f, -20});
+    for (int i = 0; i < 10 && rig->t_target; ++i) Engine::Get().RunFrames(1);
+    EXPECT_EQ(rig->t_target.get(), nullptr) << "back on the runway, the aeroplane's own camera again";
+}
