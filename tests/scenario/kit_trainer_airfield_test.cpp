@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -287,5 +288,60 @@ TEST_F(KitTrainerAirfieldTest, TheCameraKeyCyclesTheFiveCamerasAndTheMainCameraF
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR((*main)["position"][i].get<double>() - (*trainer)["position"][i].get<double>(), expected[i].get<double>(), c.within) << "axis " << i;
         }
+    }
+}
+
+// The trainer's on-screen controls, each pressed or dragged by the script's finger on the airfield.
+TEST_F(KitTrainerAirfieldTest, TheOnScreenControlsStartSteerThrottleBrakeAndSwitchTheCamera) {
+    const std::string field = Field(false);
+    auto pointer = [](int frame, const std::string& widget, std::vector<int> offset, std::optional<bool> down) {
+        json step = {{"frame", frame}, {"pointer", "AircraftControls/kitinput/" + widget}, {"offset", offset}};
+        if (down) step["down"] = *down;
+        return step;
+    };
+    const std::vector<json> start = {pointer(2, "Start", {0, 0}, true), pointer(30, "Start", {0, 0}, false)};
+    std::vector<json> full = start;
+    for (const json& s : {pointer(40, "Throttle", {0, -150}, true), pointer(42, "Throttle", {0, 0}, {}),
+                          pointer(44, "Throttle", {0, 250}, {}), pointer(46, "Throttle", {0, 250}, false)}) {
+        full.push_back(s);
+    }
+    std::vector<json> braked = full; // the script has one finger: the brake once the slider is let go
+    braked.push_back(pointer(50, "Brake", {0, 0}, true));
+    struct Case {
+        const char* what;
+        std::vector<json> script;
+        const char* state; // the engine's
+        double rpm;        // its target
+        double rolled;     // (m) at least, or at most when negative
+        double nose;       // (deg) the nose wheel's steering
+        int camera;
+    };
+    const Case cases[] = {
+        {"START held", start, "Running", 600, -0.5, 0, 0},
+        {"THROTTLE slid to the top", full, "Running", 2700, 5, 0, 0},
+        {"BRAKE held against full throttle", braked, "Running", 2700, -1, 0, 0},
+        {"right rudder held", {pointer(2, "RudderR", {0, 0}, true)}, "Off", 0, -0.5, 25, 0},
+        {"CAMERA tapped", {pointer(2, "Camera", {0, 0}, true), pointer(4, "Camera", {0, 0}, false)}, "Off", 0, -0.5, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const json dump = Play("--headless --scene '" + field + "'", c.script, 240);
+        const json* trainer = Object(dump, "KitTrainer");
+        const json* engine = Object(dump, "KitTrainer/Engine");
+        const json* nose = Object(dump, "KitTrainer/NoseGear");
+        ASSERT_NE(trainer, nullptr);
+        ASSERT_NE(engine, nullptr);
+        ASSERT_NE(nose, nullptr);
+        EXPECT_EQ((*engine)["fields"]["Engine"]["CurrentEngineState"], c.state);
+        EXPECT_NEAR((*engine)["fields"]["Engine"]["DesiredRPM"].get<double>(), c.rpm, 1);
+        const double rolled = (*trainer)["position"][2].get<double>() - kStart[2].get<double>();
+        if (c.rolled > 0) {
+            EXPECT_GT(rolled, c.rolled);
+        } else {
+            EXPECT_LT(std::abs(rolled), -c.rolled);
+        }
+        const double steer = std::remainder((*nose)["rotation"][1].get<double>() - (*trainer)["rotation"][1].get<double>(), 360.0);
+        EXPECT_NEAR(steer, c.nose, 0.5);
+        EXPECT_EQ((*trainer)["fields"]["Aircraft"]["CurrentCameraIndex"], c.camera);
     }
 }
