@@ -95,6 +95,23 @@ void Aircraft::EnableControl(bool enable) {
     }
 }
 
+void Aircraft::NextCamera() {
+    const int n = static_cast<int>(AircraftCameras.size());
+    if (!AircraftEnabled || n == 0) return;
+    CurrentCameraIndex = Mathf::Clamp(CurrentCameraIndex, 0, n - 1);
+    AircraftCamera* from = AircraftCameras[static_cast<size_t>(CurrentCameraIndex)].get();
+    // A camera that has gone is passed over.
+    for (int step = 1; step <= n; ++step) {
+        const int i = (CurrentCameraIndex + step) % n;
+        AircraftCamera* to = AircraftCameras[static_cast<size_t>(i)].get();
+        if (!to) continue;
+        if (from && from != to) from->SetCameraActive(false);
+        CurrentCameraIndex = i;
+        to->SetCameraActive(true);
+        return;
+    }
+}
+
 void Aircraft::SlowPlane() {
     if (slowing) return;
     StartRoutine(Slowing());

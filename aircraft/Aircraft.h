@@ -43,7 +43,7 @@ public:
 
     // Run-time state.
     bool AircraftEnabled = false;
-    int CurrentCameraIndex = 0; // always 0
+    int CurrentCameraIndex = 0; // the camera in use; 0 again whenever the aircraft is switched
     std::vector<tw::Ref<tw::AircraftAttachment>> AircraftAttachments;
     std::vector<tw::Ref<tw::AircraftCamera>> AircraftCameras;
     std::vector<tw::Ref<aircraft::Engine>> AircraftEngines;
@@ -55,6 +55,8 @@ public:
     void EnableAircraft();
     void DisableAirCraft();
     void EnableControl(bool enable);
+    // Hands the view to the next camera of the list, round to the first; only while switched on.
+    void NextCamera();
 
     float RollDamping() const override { return RollwiseDamping; }
 

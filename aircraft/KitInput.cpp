@@ -1,17 +1,23 @@
 // Kit input controllers read the game's virtual input: an enumerated axis by its name, else
-// a named axis; buttons from the game's button store.
+// a named axis; buttons from the game's button store or the keyboard's and pad's of that name.
 #include "input/CrossInput.h"
 #include "platform/flight/InputController.h"
+#include "platform/input/Input.h"
 
 namespace {
 const bool plugged = [] {
     tw::InputController::SetSources({
         [](const std::string& name) {
-            if (auto a = CrossInput::GetAxisFromName(name)) return CrossInput::GetAxis(*a);
+            // Pads and buttons write the enumerated store, sliders and the yoke pad the named one:
+            // an idle enumerated store gives way to the named axis (the device counts once).
+            if (auto a = CrossInput::GetAxisFromName(name)) {
+                const float own = CrossInput::axisn[static_cast<size_t>(*a)];
+                return (own != 0 ? own : CrossInput::axis[name]) + tw::Input::GetAxis(name);
+            }
             return CrossInput::GetAxis(name);
         },
-        [](const std::string& name) { return CrossInput::GetButton(name); },
-        [](const std::string& name) { return CrossInput::GetButtonDown(name); },
+        [](const std::string& name) { return CrossInput::GetButton(name) || tw::Input::GetButton(name); },
+        [](const std::string& name) { return CrossInput::GetButtonDown(name) || tw::Input::GetButtonDown(name); },
     });
     return true;
 }();

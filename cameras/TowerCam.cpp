@@ -15,9 +15,18 @@ TW_COMPONENT(TowerCam, AircraftCamera)
 void TowerCam::Start() {
     TargetAeroplane = transform()->root()->gameObject()->GetComponent<Aircraft>();
     IntitialWorldPosition = transform()->position();
+    home_ = transform()->localPosition();
 }
 
+// The scene's manager moves the carried aircraft to its start before the first frame's updates.
+void TowerCam::OnSceneLoaded(const Scene&) { placeDue_ = true; }
+
 void TowerCam::Update() {
+    if (placeDue_) {
+        placeDue_ = false;
+        transform()->setLocalPosition(home_);
+        IntitialWorldPosition = transform()->position();
+    }
     const Aircraft* plane = TargetAeroplane.get();
     if (!CameraActive || !plane) return;
     Transform& self = *transform();

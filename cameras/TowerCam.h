@@ -24,4 +24,10 @@ public:
 
     void Start() override;
     void Update() override;
+    // Carried into another scene, it stands where its aircraft's start puts it there.
+    void OnSceneLoaded(const tw::Scene& scene) override;
+
+private:
+    tw::Vector3 home_;      // (m) local place below the aircraft, as in the scene file
+    bool placeDue_ = false; // take the standing place anew in the next frame
 };

@@ -1,18 +1,29 @@
 #pragma once
+#include <optional>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
+#include "platform/math/Quaternion.h"
+#include "platform/math/Vector.h"
 
 namespace tw {
 
 class Camera;
 
 // A camera of a kit aircraft. Its aircraft makes one of them active; an active one drives the
-// scene's main camera, giving it this object's lens settings.
+// scene's main camera, giving it this object's lens settings. Cameras late in the frame come after
+// the player's camera rig, which would otherwise carry the main camera off with its pivot.
 class AircraftCamera : public Behaviour {
 public:
+    static void Reflect(FieldList<AircraftCamera>& f) { f.Priority(kLatePriority); }
+    static constexpr int kLatePriority = 500; // after the player's rig (0)
+
     // Stores the flag and runs the matching hook when it changes.
     void SetCameraActive(bool active);
     bool IsCameraActive() const { return CameraActive; }
+
+    // Puts the main camera again where the last drive left it (the rig may have moved it since).
+    void LateUpdate() override;
 
 protected:
     virtual void OnCameraEnabled() {}
@@ -20,9 +31,16 @@ protected:
     // Copies field of view and clip planes of this object's camera to the main one.
     void CopyLensTo(Camera& main) const;
     // Moves the main camera (if any, and not this object's) to a pose and gives it the lens.
-    void DriveMainCamera(const Vector3& position, const Quaternion& rotation) const;
+    void DriveMainCamera(const Vector3& position, const Quaternion& rotation);
 
     bool CameraActive = false;
+
+private:
+    struct Pose {
+        Vector3 position;    // (m) world
+        Quaternion rotation; // world
+    };
+    std::optional<Pose> driven_; // the last drive since this camera was switched
 };
 
 // The pilot's eye: while active, the main camera sits on this object.

@@ -203,6 +203,9 @@ void WheelCollider::Simulate(float dt) {
 
     float fx = std::copysign(forwardFriction.Evaluate(sx) * Finite0(forwardFriction.stiffness) * load, sx);
     float capX = std::abs(slipVelocity) / (dt * (r * r / inertia + 1 / shareX));
+    // A brake holds its wheel against up to its torque: that much force goes into the body alone,
+    // so a braked wheel stops the body instead of letting it creep on ever more slowly.
+    capX = std::max(capX, std::min(std::abs(slipVelocity) * shareX / dt, brake / r));
     fx = std::clamp(fx, -capX, capX);
     float fy = -std::copysign(sidewaysFriction.Evaluate(sy) * Finite0(sidewaysFriction.stiffness) * load, sy);
     float capY = std::abs(vy) * shareY / dt;

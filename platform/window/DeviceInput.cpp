@@ -141,6 +141,10 @@ void Flush(bool force) {
     WriteButton("Fire3", Held(SDL_SCANCODE_LSHIFT) > 0 || s.mouseButtons[SDL_BUTTON_MIDDLE] ||
                              PadButton(SDL_CONTROLLER_BUTTON_X) > 0, force);
     WriteButton("Jump", Held(SDL_SCANCODE_SPACE) > 0 || PadButton(SDL_CONTROLLER_BUTTON_A) > 0, force);
+    // A kit aircraft's wheel brakes, starter and camera switch.
+    WriteButton("brake", Held(SDL_SCANCODE_B) > 0 || PadButton(SDL_CONTROLLER_BUTTON_X) > 0, force);
+    WriteButton("enginestart", Held(SDL_SCANCODE_R) > 0 || PadButton(SDL_CONTROLLER_BUTTON_START) > 0, force);
+    WriteButton("camera", Held(SDL_SCANCODE_C) > 0 || PadButton(SDL_CONTROLLER_BUTTON_Y) > 0, force);
 
     // The virtual device: roll to the right and tip the top edge away from the player.
     float roll = Clamp1(Held(SDL_SCANCODE_H) - Held(SDL_SCANCODE_F) + PadAxis(SDL_CONTROLLER_AXIS_RIGHTX)) *

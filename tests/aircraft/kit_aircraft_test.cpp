@@ -16,6 +16,7 @@
 #include "platform/engine/Time.h"
 #include "platform/flight/AircraftCamera.h"
 #include "platform/flight/InputController.h"
+#include "platform/input/Input.h"
 #include "platform/flight/Wing.h"
 #include "platform/math/Mathf.h"
 #include "tests/support/TestFolder.h"
@@ -120,6 +121,36 @@ TEST_F(KitAircraftTest, SwitchingTheAircraftSwitchesItsPartsAndOnlyItsFirstCamer
     EXPECT_TRUE(cam1->active());
     EXPECT_EQ(cam1->enabled, 2);
     EXPECT_FALSE(cam2->active());
+}
+
+TEST_F(KitAircraftTest, TheNextCameraTakesOverRoundTheListOnlyWhileTheAircraftIsOn) {
+    Load(Plane(R"({ "name": "Cam1", "components": [ { "type": "CountingCamera" } ] },
+        { "name": "Cam2", "components": [ { "type": "CountingCamera" } ] })"));
+    auto* cam1 = GameObject::Find("Plane/Cam1")->GetComponent<CountingCamera>();
+    auto* cam2 = GameObject::Find("Plane/Cam2")->GetComponent<CountingCamera>();
+    Aircraft& a = Root();
+    a.NextCamera();
+    EXPECT_EQ(a.CurrentCameraIndex, 1);
+    EXPECT_FALSE(cam1->active());
+    EXPECT_TRUE(cam2->active());
+    a.NextCamera();
+    EXPECT_EQ(a.CurrentCameraIndex, 0) << "round to the first";
+    EXPECT_TRUE(cam1->active());
+    EXPECT_FALSE(cam2->active());
+
+    a.NextCamera();
+    a.DisableAirCraft();
+    a.NextCamera();
+    EXPECT_FALSE(cam1->active()) << "a switched-off aircraft shows none";
+    EXPECT_FALSE(cam2->active());
+    a.EnableAircraft();
+    EXPECT_EQ(a.CurrentCameraIndex, 0) << "switching on starts at the first again";
+    EXPECT_TRUE(cam1->active());
+
+    DestroyImmediate(GameObject::Find("Plane/Cam2"));
+    a.NextCamera();
+    EXPECT_EQ(a.CurrentCameraIndex, 0) << "a camera that has gone is passed over";
+    EXPECT_TRUE(cam1->active());
 }
 
 TEST_F(KitAircraftTest, SwitchingOffNeverSwitchesOffTheAircraftItself) {
@@ -345,6 +376,16 @@ TEST_F(KitAircraftTest, KitInputControllersReadTheGamesVirtualInputAndNothingWhe
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(c.controller.GetAxisInput(), c.axis) << "\"" << c.controller.Axis << "\"";
 
+    // A slider writes the named store: it drives an enumerated axis while that store is idle.
+    const InputController throttle{"Vertical", "", false};
+    CrossInput::SetAxis("Vertical", 0.6f);
+    EXPECT_FLOAT_EQ(throttle.GetAxisInput(), 0.6f) << "the named axis, the enumerated one idle";
+    CrossInput::SetAxis(CrossInput::Axis::Vertical, 0.3f);
+    EXPECT_FLOAT_EQ(throttle.GetAxisInput(), 0.3f) << "the enumerated axis, not both";
+    tw::Input::SetAxis("Vertical", 0.5f);
+    EXPECT_FLOAT_EQ(throttle.GetAxisInput(), 0.8f) << "the keyboard's or pad's counted once";
+    tw::Input::SetAxis("Vertical", 0);
+
     const InputController none, brake{"", "brake", false};
     EXPECT_FALSE(none.GetButton());
     EXPECT_FALSE(none.GetButtonPressed());
@@ -357,6 +398,9 @@ TEST_F(KitAircraftTest, KitInputControllersReadTheGamesVirtualInputAndNothingWhe
     EXPECT_FALSE(brake.GetButtonPressed()) << "only in that frame";
     CrossInput::SetButtonUp("brake");
     EXPECT_FALSE(brake.GetButton());
+    tw::Input::SetButton("brake", true); // the keyboard's or pad's button of the name
+    EXPECT_TRUE(brake.GetButton());
+    tw::Input::SetButton("brake", false);
 }
 
 TEST_F(KitAircraftTest, NearTheGroundAWingLiftsMoreUnlessItIgnoresTheGroundEffect) {

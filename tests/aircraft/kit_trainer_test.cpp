@@ -241,8 +241,9 @@ TEST_F(KitTrainerTest, TheAirfieldsTrainerWaitsSwitchedOffOnItsWheelsUntilSwitch
     tw::Engine::Get().LoadSceneNow(std::string(TW_SOURCE_DIR) + "/assets/scenes/airfield.json");
     ASSERT_EQ(tw::Engine::Get().loadError(), "");
     tw::Engine::Get().RunFrames(120);
-    GameObject* trainer = GameObject::Find("KitTrainer");
+    GameObject* trainer = GameObject::Find("ParkedTrainer");
     ASSERT_NE(trainer, nullptr);
+    trainer->name = "KitTrainer"; // as the fixture's, for the helpers
     Aircraft& a = *trainer->GetComponent<Aircraft>();
     EXPECT_FALSE(a.AircraftEnabled);
     EXPECT_EQ(GameObject::Find("KitTrainer/Wing"), nullptr) << "its parts are switched off";

@@ -16,6 +16,8 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/DrawnPose.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UIEvents.h"
 #include "tests/support/TestFolder.h"
@@ -219,4 +221,45 @@ TEST_F(AircraftCamsTest, AChaseCamStartsBehindTheAircraftAndEasesAfterIt) {
     Seconds(3);
     ExpectNear(Main().position(), {0, 53, 88}, 0.05f, "caught up");
     EXPECT_NEAR(Vector3::Dot(Main().forward(), (PlaneT().position() - Main().position()).normalized()), 1, 1e-4f);
+}
+
+TEST_F(AircraftCamsTest, OnTheAirfieldTheApronsTriggerCamWatchesTheAeroplaneTaxiingIn) {
+    Engine::Get().LoadSceneNow(std::string(TW_SOURCE_DIR) + "/assets/scenes/airfield.json");
+    ASSERT_EQ(Engine::Get().loadError(), "");
+    Engine::Get().RunFrames(2);
+    NewCamera* rig = GameObject::Find("CameraRig")->GetComponent<NewCamera>();
+    Transform* view = &GameObject::Find("ApronCam/View")->transform();
+    GameObject* plane = GameObject::Find("Aeroplane");
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(rig->t_target.get(), nullptr) << "on the runway the rig follows the aeroplane";
+    plane->transform().setPosition({110, 0.05f, 100}); // on the apron
+    bool handed = false;
+    for (int i = 0; i < 10 && !handed; ++i) {
+        Engine::Get().RunFrames(1);
+        handed = rig->t_target.get() == view;
+    }
+    EXPECT_TRUE(handed) << "the apron's corner takes the view";
+    plane->transform().setPosition({-6, 0.05f, -20});
+    for (int i = 0; i < 10 && rig->t_target; ++i) Engine::Get().RunFrames(1);
+    EXPECT_EQ(rig->t_target.get(), nullptr) << "back on the runway, the aeroplane's own camera again";
+}
+
+// The player's rig follows the same aircraft and moves the main camera with its pivot late in
+// the frame; the aircraft's camera must have the last word, even where its aircraft came first.
+TEST_F(AircraftCamsTest, AnAircraftCameraHasTheLastWordOverThePlayersRig) {
+    for (const char* camera : {"CockpitCamera", "TowerCam"}) {
+        SCOPED_TRACE(camera);
+        Engine::Reset();
+        Engine::Get().LoadSceneNow(dir_.Write("rig.json", R"({ "name": "rig", "objects": [ )" + Plane(camera) + R"(,
+            { "name": "GameManager", "components": [ { "type": "GameManager", "player": { "ref": "Plane" } } ] },
+            { "name": "Rig", "components": [ { "type": "NewCamera" } ], "children": [ { "name": "Offset", "children": [
+                { "name": "Main", "tag": "MainCamera", "position": [0, 3, -8], "components": [ { "type": "Camera" } ] } ] } ] } ] })"));
+        ASSERT_EQ(Engine::Get().loadError(), "");
+        Engine::Get().RunFrames(1);
+        GameObject::Find("Plane")->GetComponent<Rigidbody>()->setVelocity({0, 0, 40});
+        Engine::Get().RunFrames(30);
+        Transform& cam = GameObject::Find("Plane/Cam")->transform();
+        const Vector3 expected = std::string(camera) == "TowerCam" ? cam.position() : DrawnPose::Position(cam);
+        ExpectNear(GameObject::Find("Rig/Offset/Main")->transform().position(), expected, 1e-3f, "where the aircraft's camera put it");
+    }
 }

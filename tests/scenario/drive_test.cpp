@@ -120,7 +120,9 @@ TEST_F(DriveTest, SteeringTurnsTowardsTheAxisAndThePedalAgainstTheMotionStops) {
     CarState braked = Drive({Axis(0, "Vertical", 1), Axis(300, "Vertical", -1)}, 660);
     std::printf("braking from %.1f km/h: %.1f km/h after 6 s, %.1f m further\n", before.speed, braked.speed,
                 braked.z - before.z);
-    EXPECT_LT(std::abs(braked.speed), 5);
+    // Stopped within the 6 s: the pedal still held then backs the car away.
+    EXPECT_LT(braked.speed, 5);
+    EXPECT_GT(braked.speed, -25);
     EXPECT_LT(braked.z - before.z, 70);
 }
 
