@@ -114,7 +114,7 @@ private:
     bool poseWritten_ = true;             // a transform write may have changed the scale
     int layer_ = -1;                      // layer the Bullet object was added with
     bool trigger_ = false;                // isTrigger when it was attached
-    uint64_t listenEpoch_ = 0;            // when listens_ was found
+    uint64_t listensGeneration_ = 0;      // GameObject::listenersGeneration() when listens_ was found
     uint8_t listens_ = 0;                 // bit 0: collision hooks, bit 1: trigger hooks
 };
 

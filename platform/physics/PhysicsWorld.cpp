@@ -316,6 +316,7 @@ void PhysicsWorld::DetachCollider(Collider* c) {
     }
     c->body_ = nullptr;
     c->childIndex_ = -1;
+    c->listensGeneration_ = 0; // its body's object listened too
 }
 
 void PhysicsWorld::DropPairsOf(const Collider* c) {

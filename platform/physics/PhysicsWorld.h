@@ -116,12 +116,10 @@ private:
     // kept beside them while its exits are delivered. All reused from step to step.
     std::vector<PairState> pairs_, lastPairs_;
     std::vector<ContactPoint> points_, lastPoints_;
+    Collision view_; // what a collision hook is handed, refilled for each side
     bool delivering_ = false;                 // hooks are running
     std::vector<const Collider*> dropLater_;  // colliders whose pairs go once they have run
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
-    // Listener answers cached on the colliders hold while this is unchanged: it moves on every
-    // step and after every hook, the only code that can add or remove components meanwhile.
-    uint64_t listenEpoch_ = 1;
     bool writingPoses_ = false;
     bool bodiesSorted_ = true;
 
