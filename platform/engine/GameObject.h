@@ -67,6 +67,8 @@ public:
     // Moves whenever any object's listener counts or active state change: an answer drawn from
     // these holds while it stands still.
     static uint64_t listenersGeneration() { return listenersGeneration_; }
+    // Moves whenever any object's layer changes.
+    static uint64_t layersGeneration() { return layersGeneration_; }
 
     // Path of names from the scene root ("Levels/Level 1").
     std::string path() const;
@@ -94,6 +96,7 @@ private:
     int collisionListeners_ = 0; // registered components with collision hooks
     int triggerListeners_ = 0;   // registered components with trigger hooks
     static inline uint64_t listenersGeneration_ = 1;
+    static inline uint64_t layersGeneration_ = 1;
 };
 
 } // namespace tw

@@ -120,6 +120,7 @@ private:
     bool delivering_ = false;                 // hooks are running
     std::vector<const Collider*> dropLater_;  // colliders whose pairs go once they have run
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
+    uint64_t layersGeneration_ = 0; // GameObject::layersGeneration() when layers were last compared
     bool writingPoses_ = false;
     bool bodiesSorted_ = true;
 
