@@ -4,7 +4,7 @@
 // holds as their number grows tenfold (linear: a ratio near 1).
 //
 // Each figure is the median of a few runs, CPU time of the process pinned to one core.
-// Argument: the number of runs per figure (default 3).
+// Argument: the number of runs per figure (default 5).
 #include <sched.h>
 
 #include <algorithm>
@@ -113,7 +113,7 @@ Vector3 Crossing(int i) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     Log::SetQuiet(true);
     AudioDevice::OpenSilent();
     PinToOneCore();
@@ -123,11 +123,11 @@ int main(int argc, char** argv) {
         {"enemy planes", "Bomber1", 5,
          [](int i) { return Vector3(-300.0f + 12.0f * static_cast<float>(i), 130.0f + 3.0f * static_cast<float>(i), -40.0f); }},
         // Dropped from high enough to be still falling when the timed frames end.
-        {"bombs", "templates/Bomb", 10,
+        {"bombs", "templates/Bomb", 50,
          [](int i) { return Vector3(-200.0f + 4.0f * static_cast<float>(i % 100), 2500.0f, 60.0f + 4.0f * static_cast<float>(i / 100)); }},
-        // In the basin, 8 m apart: ten across, rows northwards.
-        {"floating boats", "Boat", 5,
-         [](int i) { return Vector3(66.0f + 7.0f * static_cast<float>(i % 10), -0.6f, -104.0f + 12.0f * static_cast<float>(i / 10)); }},
+        // In the basin: ten across, 7 m apart, rows 6.5 m apart northwards.
+        {"floating boats", "Boat", 10,
+         [](int i) { return Vector3(66.0f + 7.0f * static_cast<float>(i % 10), -0.6f, -106.0f + 6.5f * static_cast<float>(i / 10)); }},
     };
 
     double base = Measure(nullptr, 0, runs);
