@@ -133,6 +133,7 @@ void Engine::Register(Component* c) {
     }
     if (type.collisionHooks) ++c->gameObject_->collisionListeners_;
     if (type.triggerHooks) ++c->gameObject_->triggerListeners_;
+    if (type.collisionHooks || type.triggerHooks) ++GameObject::listenersGeneration_;
 }
 
 void Engine::CompactOrder() {
@@ -168,6 +169,7 @@ void Engine::RefreshActive(GameObject& go, bool parentActive, std::vector<GameOb
     bool now = parentActive && go.activeSelf_ && go.alive();
     if (now != go.activeInHierarchy_) {
         go.activeInHierarchy_ = now;
+        ++GameObject::listenersGeneration_;
         changed.push_back(&go);
     }
     for (Transform* child : go.transform_->children_) RefreshActive(*child->gameObject(), now, changed);
@@ -399,6 +401,7 @@ void Engine::Forget(Component* c) {
     if (c->sequence_ != 0) {
         if (type.collisionHooks) --c->gameObject_->collisionListeners_;
         if (type.triggerHooks) --c->gameObject_->triggerListeners_;
+        if (type.collisionHooks || type.triggerHooks) ++GameObject::listenersGeneration_;
     }
     std::erase(startQueue_, c);
     orderHasHoles_ = true;

@@ -18,7 +18,11 @@ GameObject::~GameObject() {
 
 GameObject* GameObject::Create(const std::string& name) { return Engine::Get().CreateObject(name); }
 
-void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::setLayer(int layer) {
+    layer = std::clamp(layer, 0, 31);
+    if (layer != layer_) ++layersGeneration_;
+    layer_ = layer;
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || !alive()) return;

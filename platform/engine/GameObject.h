@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -63,6 +64,11 @@ public:
     // object nobody listens on need no dressing up.
     int collisionListeners() const { return collisionListeners_; }
     int triggerListeners() const { return triggerListeners_; }
+    // Moves whenever any object's listener counts or active state change: an answer drawn from
+    // these holds while it stands still.
+    static uint64_t listenersGeneration() { return listenersGeneration_; }
+    // Moves whenever any object's layer changes.
+    static uint64_t layersGeneration() { return layersGeneration_; }
 
     // Path of names from the scene root ("Levels/Level 1").
     std::string path() const;
@@ -89,6 +95,8 @@ private:
     bool template_ = false;
     int collisionListeners_ = 0; // registered components with collision hooks
     int triggerListeners_ = 0;   // registered components with trigger hooks
+    static inline uint64_t listenersGeneration_ = 1;
+    static inline uint64_t layersGeneration_ = 1;
 };
 
 } // namespace tw

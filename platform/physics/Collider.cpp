@@ -1,5 +1,6 @@
 #include "platform/physics/Collider.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <btBulletDynamicsCommon.h>
@@ -76,6 +77,19 @@ void Collider::PlaceObject() {
     if (!object_) return;
     Frame f = ShapeFrame();
     object_->setWorldTransform(ToBt(f.position, f.rotation));
+}
+
+float Collider::Friction() const { return std::max(material.dynamicFriction, material.staticFriction); }
+
+void Collider::ApplySurface() {
+    if (!object_) return;
+    float friction = Friction();
+    if (appliedSurface_ && friction == appliedFriction_ && material.bounciness == appliedBounciness_) return;
+    object_->setFriction(friction);
+    object_->setRestitution(material.bounciness);
+    appliedFriction_ = friction;
+    appliedBounciness_ = material.bounciness;
+    appliedSurface_ = true;
 }
 
 ColliderBounds Collider::bounds() const {

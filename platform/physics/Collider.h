@@ -55,6 +55,8 @@ public:
     // Whether a hit of `triangle` by something moving along `direction` (world) is on a front face;
     // always true but for one-sided meshes.
     bool FrontFacing(int triangle, const Vector3& direction) const;
+    // The friction Bullet is given: the larger of the material's two.
+    float Friction() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -101,6 +103,9 @@ private:
     void BuildIfNeeded(bool dynamic);
     // Moves the own Bullet object to the shape frame.
     void PlaceObject();
+    // Gives the own Bullet object the material's surface, when it changed: a write makes Bullet
+    // see the object as changed.
+    void ApplySurface();
 
     PhysicsWorld* world_ = nullptr;       // set while registered
     std::unique_ptr<btCollisionShape> shape_;
@@ -114,7 +119,10 @@ private:
     bool poseWritten_ = true;             // a transform write may have changed the scale
     int layer_ = -1;                      // layer the Bullet object was added with
     bool trigger_ = false;                // isTrigger when it was attached
-    uint64_t listenEpoch_ = 0;            // when listens_ was found
+    float appliedFriction_ = 0;           // on the own object, when appliedSurface_
+    float appliedBounciness_ = 0;
+    bool appliedSurface_ = false;
+    uint64_t listensGeneration_ = 0;      // GameObject::listenersGeneration() when listens_ was found
     uint8_t listens_ = 0;                 // bit 0: collision hooks, bit 1: trigger hooks
 };
 

@@ -28,9 +28,7 @@ constexpr int KindBody = PhysicsWorld::KindBody;
 // Bullet's default of 10 lets stacks of nine or ten boxes creep until they topple.
 constexpr int SolverIterations = 16;
 
-float Friction(const Collider* c) {
-    return std::max(c->material.dynamicFriction, c->material.staticFriction);
-}
+float Friction(const Collider* c) { return c->Friction(); }
 
 bool Ours(const btCollisionObject* o) {
     return o->getUserIndex2() == KindCollider || o->getUserIndex2() == KindBody;
@@ -113,6 +111,9 @@ PhysicsWorld::PhysicsWorld() {
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(btVector3(0, 0, 0)); // applied by us, before drag
     world_->getSolverInfo().m_numIterations = SolverIterations;
+    // Only moving objects' bounds are found again each step: a static collider's are set where it
+    // is placed or moved, and a level's hundreds of them cost a third of its step otherwise.
+    world_->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<Filter>(this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     gContactAddedCallback = &CombineMaterials;
@@ -338,6 +339,7 @@ void PhysicsWorld::DetachCollider(Collider* c) {
     }
     c->body_ = nullptr;
     c->childIndex_ = -1;
+    c->listensGeneration_ = 0; // its body's object listened too
 }
 
 void PhysicsWorld::DropPairsOf(const Collider* c) {
@@ -373,11 +375,11 @@ void PhysicsWorld::AttachCollider(Collider* c) {
     if (owner) owner->triggers_.push_back(c);
     c->BuildIfNeeded(false);
     c->object_ = std::make_unique<btCollisionObject>();
+    c->appliedSurface_ = false;
     c->object_->setCollisionShape(c->shape_.get());
     c->object_->setUserPointer(c);
     c->object_->setUserIndex2(KindCollider);
-    c->object_->setFriction(Friction(c));
-    c->object_->setRestitution(c->material.bounciness);
+    c->ApplySurface();
     if (trigger) {
         // Always awake, so a body sleeping inside keeps its pair (and its stay reports).
         c->object_->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -450,7 +452,14 @@ void PhysicsWorld::SyncStructure() {
 }
 
 void PhysicsWorld::SyncAll() {
-    for (Collider* c : colliders_) {
+    // Every collider is read each step, and a level's hundreds lie all over memory: each is
+    // fetched a few ahead of its turn, so the waits overlap; their objects only when a layer moved.
+    constexpr size_t Ahead = 8;
+    const bool layersMoved = layersGeneration_ != GameObject::layersGeneration();
+    layersGeneration_ = GameObject::layersGeneration();
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        if (i + Ahead < colliders_.size()) __builtin_prefetch(colliders_[i + Ahead]);
+        Collider* c = colliders_[i];
         if (c->trigger_ != c->isTrigger) {
             c->ownerCheck_ = true;
             dirtyColliders_.push_back(c);
@@ -471,9 +480,8 @@ void PhysicsWorld::SyncAll() {
             }
         }
         if (c->object_) {
-            c->object_->setFriction(Friction(c));
-            c->object_->setRestitution(c->material.bounciness);
-            if (c->gameObject()->layer() != c->layer_) {
+            c->ApplySurface();
+            if (layersMoved && c->gameObject()->layer() != c->layer_) {
                 c->layer_ = c->gameObject()->layer();
                 AddObject(c->object_.get(), c->layer_, false);
             }
@@ -486,7 +494,7 @@ void PhysicsWorld::SyncAll() {
             rb->body_->setFriction(Friction(rb->colliders_[0]));
             rb->body_->setRestitution(rb->colliders_[0]->material.bounciness);
         }
-        if (rb->body_ && rb->gameObject()->layer() != rb->layer_) {
+        if (rb->body_ && layersMoved && rb->gameObject()->layer() != rb->layer_) {
             rb->layer_ = rb->gameObject()->layer();
             AddObject(rb->body_.get(), rb->layer_, true);
         }

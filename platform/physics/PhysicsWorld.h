@@ -122,12 +122,11 @@ private:
     std::vector<PairState> pairs_, lastPairs_;
     std::vector<ContactPoint> points_, lastPoints_;
     std::vector<std::pair<Ref<Rigidbody>, Ref<Rigidbody>>> ignoredBodies_; // few: live projectiles
+    Collision view_; // what a collision hook is handed, refilled for each side
     bool delivering_ = false;                 // hooks are running
     std::vector<const Collider*> dropLater_;  // colliders whose pairs go once they have run
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
-    // Listener answers cached on the colliders hold while this is unchanged: it moves on every
-    // step and after every hook, the only code that can add or remove components meanwhile.
-    uint64_t listenEpoch_ = 1;
+    uint64_t layersGeneration_ = 0; // GameObject::layersGeneration() when layers were last compared
     bool writingPoses_ = false;
     bool bodiesSorted_ = true;
 

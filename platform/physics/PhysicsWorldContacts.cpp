@@ -2,7 +2,6 @@
 // and the enter, stay and exit hooks they call.
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -22,26 +21,25 @@ bool Listens(const Component& c, bool trigger) {
     return trigger ? c.type().triggerHooks : c.type().collisionHooks;
 }
 
-// Bit 0: a component of `go` takes collision hooks; bit 1: trigger hooks.
+// Bit 0: a component of `go` takes collision hooks; bit 1: trigger hooks. The object keeps the
+// counts as components come and go, so nothing is scanned per contact.
 unsigned Listeners(const GameObject* go) {
     if (!go || !go->alive() || !go->activeInHierarchy()) return 0;
-    unsigned bits = 0;
-    for (const auto& c : go->components()) {
-        bits |= (Listens(*c, false) ? 1u : 0u) | (Listens(*c, true) ? 2u : 0u);
-        if (bits == 3) break;
-    }
-    return bits;
+    return (go->collisionListeners() > 0 ? 1u : 0u) | (go->triggerListeners() > 0 ? 2u : 0u);
 }
 
 // Calls `hook` on the components of `go` that take contact (or trigger) hooks, as they were
-// when the call began: hooks may add or remove components. Whether any was called.
+// when the call began: hooks may add or remove components.
 template <class Hook>
-bool Send(GameObject* go, bool trigger, Hook hook) {
-    if (!go || !go->alive() || !go->activeInHierarchy()) return false;
+void Send(GameObject* go, bool trigger, Hook hook) {
+    if (!go || !go->alive() || !go->activeInHierarchy()) return;
+    int listeners = trigger ? go->triggerListeners() : go->collisionListeners();
+    if (listeners == 0) return;
     std::array<Component*, 8> few; // most objects have fewer listeners than this
     std::vector<Component*> many;
     size_t n = 0;
     for (const auto& c : go->components()) {
+        if (static_cast<int>(n + many.size()) == listeners) break; // the rest take no such hook
         if (!Listens(*c, trigger)) continue;
         if (n < few.size()) {
             few[n++] = c.get();
@@ -49,21 +47,16 @@ bool Send(GameObject* go, bool trigger, Hook hook) {
             many.push_back(c.get());
         }
     }
-    bool called = false;
     auto call = [&](Component* c) {
-        if (!c->alive()) return;
-        called = true;
-        hook(*c);
+        if (c->alive()) hook(*c);
     };
     for (size_t i = 0; i < n; ++i) call(few[i]);
     for (Component* c : many) call(c);
-    return called;
 }
 } // namespace
 
 void PhysicsWorld::Contacts() {
     // Every touching point of the step, grouped by collider pair; manifold order within a pair.
-    ++listenEpoch_;
     std::swap(pairs_, lastPairs_);
     std::swap(points_, lastPoints_);
     pairs_.clear();
@@ -157,11 +150,12 @@ void PhysicsWorld::Contacts() {
     // Enters and stays first, then exits, each in the order of the colliders' ids. Hooks may drop
     // pairs: that waits until every hook has run, so both lists hold still meanwhile.
     delivering_ = true;
-    const uint64_t epoch = listenEpoch_; // until a hook runs, quiet pairs are still quiet
+    // Until a listener comes (a hook may add one), quiet pairs are still quiet.
+    const uint64_t generation = GameObject::listenersGeneration();
     size_t j = 0;
     for (const PairState& p : pairs_) {
         while (j < lastPairs_.size() && lastPairs_[j].key < p.key) ++j;
-        if (p.quiet && listenEpoch_ == epoch) continue;
+        if (p.quiet && GameObject::listenersGeneration() == generation) continue;
         bool stays = j < lastPairs_.size() && lastPairs_[j].key == p.key;
         Deliver(p, stays ? Phase::Stay : Phase::Enter, points_);
     }
@@ -184,8 +178,9 @@ std::array<GameObject*, 2> PhysicsWorld::Targets(const Collider* c) {
 }
 
 bool PhysicsWorld::Listened(Collider* c, bool trigger) {
-    if (c->listenEpoch_ != listenEpoch_) {
-        c->listenEpoch_ = listenEpoch_;
+    // Kept on the collider, which is at hand, rather than asked of two objects each step.
+    if (c->listensGeneration_ != GameObject::listenersGeneration()) {
+        c->listensGeneration_ = GameObject::listenersGeneration();
         std::array<GameObject*, 2> t = Targets(c);
         c->listens_ = static_cast<uint8_t>(Listeners(t[0]) | Listeners(t[1]));
     }
@@ -226,22 +221,22 @@ void PhysicsWorld::Deliver(const PairState& p, Phase phase, const std::vector<Co
     std::array<GameObject*, 2> ta = Targets(p.a), tb = Targets(p.b);
     if (trigger) {
         auto send = [this, phase](GameObject* go, Collider& other) {
-            if (Send(go, true, [&](Component& comp) {
+            Send(go, true, [&](Component& comp) {
                 if (!other.alive()) return;
                 if (phase == Phase::Enter) comp.OnTriggerEnter(other);
                 else if (phase == Phase::Stay) comp.OnTriggerStay(other);
                 else comp.OnTriggerExit(other);
-            })) {
-                ++listenEpoch_;
-            }
+            });
         };
         for (GameObject* go : ta) send(go, *p.b);
         if (!p.a->alive() || !p.b->alive()) return;
         for (GameObject* go : tb) send(go, *p.a);
         return;
     }
-    auto view = [&p, &points](bool fromA) {
-        Collision c;
+    // Each side's view is made for the first component that takes it, in one buffer kept from
+    // call to call (a hook's view is valid during the hook only).
+    auto view = [this, &p, &points](bool fromA) -> const Collision& {
+        Collision& c = view_;
         Collider* other = fromA ? p.b : p.a;
         c.collider = other;
         c.rigidbody = other->body_;
@@ -249,25 +244,22 @@ void PhysicsWorld::Deliver(const PairState& p, Phase phase, const std::vector<Co
         c.transform = other->transform();
         c.impulse = fromA ? p.impulseOnA : -p.impulseOnA;
         c.relativeVelocity = fromA ? p.relativeVelocity : -p.relativeVelocity;
-        c.contacts.reserve(p.count);
+        c.contacts.clear();
         for (uint32_t i = p.first; i < p.first + p.count; ++i) {
             const ContactPoint& cp = points[i];
             c.contacts.push_back({cp.point, fromA ? cp.normal : -cp.normal, cp.separation, fromA ? p.a : p.b, other});
         }
         return c;
     };
-    // Each side's view is made for the first component that takes it.
     auto send = [this, phase, &view](const std::array<GameObject*, 2>& targets, bool fromA) {
-        std::optional<Collision> c;
+        const Collision* c = nullptr;
         for (GameObject* go : targets) {
-            if (Send(go, false, [&](Component& comp) {
-                    if (!c) c = view(fromA);
-                    if (phase == Phase::Enter) comp.OnCollisionEnter(*c);
-                    else if (phase == Phase::Stay) comp.OnCollisionStay(*c);
-                    else comp.OnCollisionExit(*c);
-                })) {
-                ++listenEpoch_;
-            }
+            Send(go, false, [&](Component& comp) {
+                if (!c) c = &view(fromA);
+                if (phase == Phase::Enter) comp.OnCollisionEnter(*c);
+                else if (phase == Phase::Stay) comp.OnCollisionStay(*c);
+                else comp.OnCollisionExit(*c);
+            });
         }
     };
     send(ta, true);

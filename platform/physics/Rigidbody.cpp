@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <new>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -25,7 +27,41 @@ constexpr float SleepLinear = 0.1f;  // (m/s)
 constexpr float SleepAngular = 0.1f; // (rad/s)
 
 float Coefficient(float c) { return std::isfinite(c) && c > 0 ? c : 0.0f; }
+
+// Storage for Bullet bodies in blocks, so the solver's walk over them stays in few cache lines
+// and pages; scattered among the game's own objects, a thousand colliding bodies stepped a
+// tenth slower. Slots are reused, blocks kept for the life of the program.
+class BodyPool {
+public:
+    static BodyPool& Get() {
+        static BodyPool* pool = new BodyPool; // never freed: bodies of static objects go after it
+        return *pool;
+    }
+    void* Take() {
+        if (free_.empty()) {
+            auto* block = static_cast<std::byte*>(::operator new(Slot * PerBlock, std::align_val_t(Align)));
+            blocks_.push_back(block);
+            for (size_t i = PerBlock; i-- > 0;) free_.push_back(block + i * Slot);
+        }
+        void* slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+    void Give(void* slot) { free_.push_back(slot); }
+
+private:
+    static constexpr size_t Align = 16;
+    static constexpr size_t Slot = (sizeof(btRigidBody) + Align - 1) / Align * Align; // (bytes)
+    static constexpr size_t PerBlock = 64;
+    std::vector<std::byte*> blocks_;
+    std::vector<void*> free_;
+};
 } // namespace
+
+void Rigidbody::PooledBody::operator()(btRigidBody* body) const {
+    body->~btRigidBody();
+    BodyPool::Get().Give(body);
+}
 
 Rigidbody::Rigidbody() = default;
 
@@ -329,7 +365,7 @@ void Rigidbody::RebuildCompound() {
     if (!body_) {
         btRigidBody::btRigidBodyConstructionInfo info(effectiveMass(), nullptr, shape, btVector3(1, 1, 1));
         info.m_friction = 0.6f;
-        body_ = std::make_unique<btRigidBody>(info);
+        body_.reset(new (BodyPool::Get().Take()) btRigidBody(info));
         body_->setUserPointer(this);
         body_->setUserIndex2(PhysicsWorld::KindBody);
         body_->setSleepingThresholds(SleepLinear, SleepAngular);

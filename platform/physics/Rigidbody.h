@@ -168,8 +168,13 @@ private:
     Vector3 FreezeLinear(const Vector3& v) const;
     Vector3 FreezeAngular(const Vector3& w) const;
 
+    // Bodies live side by side in a pool: the solver walks every one each step.
+    struct PooledBody {
+        void operator()(btRigidBody* body) const;
+    };
+
     PhysicsWorld* world_ = nullptr;
-    std::unique_ptr<btRigidBody> body_;
+    std::unique_ptr<btRigidBody, PooledBody> body_;
     std::unique_ptr<btCompoundShape> compound_; // null while the one collider's shape is used as is
     std::vector<Collider*> colliders_;   // solid colliders in the compound, by child index
     std::vector<Collider*> triggers_;    // trigger colliders that move with this body
