@@ -27,11 +27,17 @@ void LevelVehicle::Start() {
         current->SetActive(false);
         parked_ = current;
     }
-    GameManager::MoveToStart(*v);
+    if (Transform* at = start.get()) {
+        v->transform().setPosition(at->position());
+        v->transform().setRotation(at->rotation());
+    } else {
+        GameManager::MoveToStart(*v);
+    }
     v->tag = "Player";
     // Activated after the other one went: its controls screen and readouts are the ones left.
     v->SetActive(true);
     GameManager::SetPlayer(v, false);
+    if (wings) GameGUI::Call("setwings", {true});
 }
 
 void LevelVehicle::OnDestroy() {
