@@ -96,14 +96,14 @@ def build(scene, pack1):
         box("Pad", [-4, 10.05, -40], [16, 0.1, 16], [0.95, 0.85, 0.2, 1], collider=False)]}
 
     L, Q = [], []
-    # 1: straight out over the grass south of the field, three gates rising.
-    L.append(level(1, [start([-150, 0.05, -100], 180), hand(1, "SkyPlane"), clock(45)] +
-                   route(1, [[-150, 10, -1011], [-150, 123, -1691], [-150, 240, -2375]])))
+    # 1: from the north end over the grass east of the field, three gates rising.
+    L.append(level(1, [start([220, 0.05, 1100], 180), hand(1, "SkyPlane"), clock(45)] +
+                   route(1, [[220, 37, 48], [220, 159, -490], [220, 276, -1081]])))
     Q.append([line("time", "in {0} seconds", 45), line("route", "Take off and fly through the {0} yellow gates", 3)])
     # 2: climb high enough for the green ring far ahead.
-    L.append(level(2, [start([-150, 0.05, -100], 180), hand(2, "SkyPlane"), clock(50),
-                       zone("Ring", [-150, 1128, -2548], [80, 60, 60])]))
-    Q.append([line("time", "in {0} seconds", 50), line("reach", "Climb into the green ring far ahead", 0)])
+    L.append(level(2, [start([220, 0.05, 1100], 180), hand(2, "SkyPlane"), clock(50),
+                       zone("Ring", [220, 142, -1175], [80, 60, 60])]))
+    Q.append([line("time", "in {0} seconds", 50), line("reach", "Climb into the green ring high ahead", 0)])
     # 3: the helicopter up, along and down onto the apron.
     L.append(level(3, [start([-60, 0.05, -10], 0), hand(3, "Helicopter", wings=True), clock(60)] +
                    route(3, [[-60, 24, 43], [-60, 24, 108]], gate=(24, 16, 6)) +
@@ -119,8 +119,8 @@ def build(scene, pack1):
                        beacon("Beacon1", [-60, 16.6, 117.4]), beacon("Beacon2", [-60, 35.4, 213]), beacon("Beacon3", [-60, 66.7, 372.8])]))
     Q.append([line("time", "in {0} seconds", 70), line("bag", "Fly the saucer into the {0} yellow beacons", 3)])
     # 6: a route that turns back over the field.
-    L.append(level(6, [start([-150, 0.05, -100], 180), hand(6, "SkyPlane"), clock(60)] +
-                   route(6, [[-196, 20, -1359], [-236, 42, -1638], [-225, 104, -1907], [-182, 223, -2420]])))
+    L.append(level(6, [start([220, 0.05, 1100], 180), hand(6, "SkyPlane"), clock(60)] +
+                   route(6, [[216, 80, -122], [201, 136, -338], [207, 228, -623], [238, 359, -1046]], gate=(24, 24, 8))))
     Q.append([line("time", "in {0} seconds", 60), line("route", "Fly the {0} gates: bank right, then left", 4)])
     # 7: out to sea, down onto the carrier's pad.
     L.append(level(7, [start([-150, 0.05, 200], 0), hand(7, "Helicopter", wings=True), clock(90),
@@ -147,7 +147,7 @@ def build(scene, pack1):
     Q.append([line("taxi", "Air taxi: land on the yellow pad, wait, carry {0} fare to the next", 1)])
     # 10: round the far gate and back down onto the runway.
     L.append(level(10, [start([-6, 0.05, -1150], 0), hand(10, "SkyPlane"), clock(110)] +
-                   route(10, [[-6, 60, 70]]) + [zone("Threshold", [0, 2, 650], [30, 4, 120], stay=3)]))
+                   route(10, [[-6, 23, 14]]) + [zone("Threshold", [0, 2, 540], [30, 4, 120], stay=3)]))
     Q.append([line("time", "in {0} seconds", 110), line("route", "Round the far gate", 1),
               line("stay", "then land on the runway and stop in the green box ({0} s)", 3)])
 
