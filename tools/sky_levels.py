@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sky pack's objects at the end of assets/scenes/airfield.json: the level UI (copied
-from the first pack's canvas), the way arrow, the pack's aeroplane and the ten levels. Objects of
-other owners stay byte for byte as they are; run it again after changing a level here."""
+from the first pack's canvas), the way arrow, the pack's aeroplane, the carrier and the ten levels.
+Objects of other owners stay byte for byte as they are; run it again after changing a level here."""
 import copy
 import json
 import os
@@ -9,7 +9,6 @@ import os
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENE = os.path.join(ROOT, "assets", "scenes", "airfield.json")
 PACK1 = os.path.join(ROOT, "assets", "scenes", "pack1.json")
-FIRST = "SkyUI"  # the first object this script owns; everything after it is rewritten
 
 
 def renamed(obj, old, new):
@@ -163,16 +162,24 @@ def main():
     scene = json.loads(text)
     pack1 = json.load(open(PACK1))
     mine, templates = build(scene, pack1)
-    # Cut what this script wrote before, then append after the last object of the others.
-    marker = '\n  {\n   "name": "' + FIRST + '"'
+    # Cut the objects this script wrote before, wherever they stand now; the others stay as written.
+    for o in mine:
+        start = text.find('\n  {\n   "name": "' + o["name"] + '"')
+        if start < 0:
+            continue
+        end = text.index("\n  }", start + 1) + len("\n  }")
+        if text[start - 1] == ",":
+            start -= 1
+        elif text[end] == ",":
+            end += 1
+        text = text[:start] + text[end:]
     end = text.rindex('\n ],\n "templates"')
-    cut = text.find(marker)
-    head = text[:cut] if cut >= 0 else text[:end]
-    if head.endswith(","):
-        head = head[:-1]
     block = ",\n".join("  " + json.dumps(o, indent=1).replace("\n", "\n  ") for o in mine)
-    tail = '\n ],\n "templates": ' + json.dumps(templates, indent=1).replace("\n", "\n ") + "\n}"
-    open(SCENE, "w").write(head + ",\n" + block + tail)
+    # Templates of others are kept; this pack's are added once.
+    names = {t["name"] for t in json.loads(text)["templates"]}
+    kept = json.loads(text)["templates"] + [t for t in templates if t["name"] not in names]
+    tail = '\n ],\n "templates": ' + json.dumps(kept, indent=1).replace("\n", "\n ") + "\n}"
+    open(SCENE, "w").write(text[:end] + ",\n" + block + tail)
 
 
 if __name__ == "__main__":
