@@ -22,8 +22,8 @@ using namespace tw;
 using json = nlohmann::json;
 
 namespace {
-const char* kActions[] = {"axis", "named_axis", "button", "call", "click", "key", "tilt", "pointer", "drive"};
-const char* kFields[] = {"frame", "at", "value", "down", "args", "offset", "speed", "radius", "gain", "stop", "reverse"};
+const char* kActions[] = {"axis", "named_axis", "button", "device_button", "call", "click", "key", "tilt", "pointer", "drive"};
+const char* kFields[] = {"frame", "at", "value", "down", "args", "offset", "finger", "speed", "radius", "gain", "stop", "reverse"};
 
 // The drive's speed pedal: full throttle or full brake this far off the target speed.
 constexpr float kSpeedBand = 10;  // (km/h)
@@ -42,9 +42,16 @@ std::string KeyName(const std::string& name) { return name == "back" ? "escape" 
 // A JSON number a float can hold: 1e39 would become infinity in the input.
 bool IsFloat(const json& v) { return v.is_number() && std::isfinite(v.get<float>()); }
 
-bool IsEnumeratedAxis(const std::string& name) {
-    return name == "Vertical" || name == "Horizontal" || name == "Pitch" || name == "Yaw";
+// The axes the keyboard, the mouse and the pads write.
+bool IsPlatformAxis(const std::string& name) {
+    for (const char* a : {"Vertical", "Horizontal", "Pitch", "Yaw", "CameraZoom", "Mouse X", "Mouse Y", "Fire2", "Fire3", "Jump"}) {
+        if (name == a) return true;
+    }
+    return false;
 }
+
+// The buttons the keyboard, the mouse and the pads press.
+bool IsPlatformButton(const std::string& name) { return name == "Fire2" || name == "Fire3" || name == "Jump"; }
 } // namespace
 
 void ScriptRunner::Load(const std::string& path) {
@@ -87,12 +94,16 @@ void ScriptRunner::Load(const std::string& path) {
         };
         if (step.action == "axis" || step.action == "named_axis") {
             needString();
-            if (step.action == "axis" && !IsEnumeratedAxis(v.get<std::string>())) {
-                fail(i, "\"axis\": expected Vertical, Horizontal, Pitch or Yaw");
+            if (step.action == "axis" && !IsPlatformAxis(v.get<std::string>())) {
+                fail(i, "\"axis\": expected Vertical, Horizontal, Pitch, Yaw, CameraZoom, Mouse X, Mouse Y, Fire2, Fire3 or Jump");
             }
             if (!s.contains("value") || !IsFloat(s["value"])) fail(i, "\"value\": expected a finite number");
         } else if (step.action == "button") {
             needString();
+            if (!s.contains("down") || !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
+        } else if (step.action == "device_button") {
+            needString();
+            if (!IsPlatformButton(v.get<std::string>())) fail(i, "\"device_button\": expected Fire2, Fire3 or Jump");
             if (!s.contains("down") || !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
         } else if (step.action == "call") {
             needString();
@@ -104,8 +115,11 @@ void ScriptRunner::Load(const std::string& path) {
             if (!DeviceInput::IsKey(KeyName(v.get<std::string>()))) fail(i, "\"key\": no key is called \"" + v.get<std::string>() + "\"");
             if (s.contains("down") && !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
         } else if (step.action == "pointer") {
-            needString();
+            // A widget's path, or a point on the screen (px, from the bottom left).
+            bool point = v.is_array() && v.size() == 2 && IsFloat(v[0]) && IsFloat(v[1]);
+            if (!point && !v.is_string()) fail(i, "\"pointer\": expected a widget's path or [x, y] in screen pixels");
             if (s.contains("down") && !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
+            if (s.contains("finger") && !s["finger"].is_number_integer()) fail(i, "\"finger\": expected a whole number");
             if (s.contains("offset")) {
                 const json& o = s["offset"];
                 if (!o.is_array() || o.size() != 2 || !IsFloat(o[0]) || !IsFloat(o[1])) {
@@ -170,6 +184,7 @@ void ScriptRunner::ApplyDue() {
         bool due = s.frame >= 0 ? s.frame <= frame : s.at <= Time::unscaledTimeAsDouble() + 1e-9;
         if (!due) continue;
         Apply(s);
+        if (onApplied) onApplied(s.action, s.body);
         s.action.clear();
     }
     while (next_ < steps_.size() && steps_[next_].action.empty()) ++next_;
@@ -280,19 +295,27 @@ void ScriptRunner::Apply(const Step& step) {
         std::erase_if(releases_, [&](const auto& r) { return r.second == key; });
         DeviceInput::PressKey(key, down);
         if (!s.contains("down")) releases_.emplace_back(Time::frameCount() + 1, key);
+    } else if (a == "device_button") {
+        Input::SetButton(s["device_button"].get<std::string>(), s["down"].get<bool>());
     } else if (a == "pointer") {
-        std::string path = s["pointer"].get<std::string>();
-        GameObject* go = Engine::Get().FindByPath(path, false);
-        const RectTransform* rt = go ? go->GetComponent<RectTransform>() : nullptr;
-        if (!rt) {
-            Log::Warning(path_ + ": step " + std::to_string(step.index) + ": no active widget at \"" + path + "\" to point at");
-            return;
+        Vector2 at;
+        if (s["pointer"].is_array()) {
+            at = Vector2(s["pointer"][0].get<float>(), s["pointer"][1].get<float>());
+        } else {
+            std::string path = s["pointer"].get<std::string>();
+            GameObject* go = Engine::Get().FindByPath(path, false);
+            const RectTransform* rt = go ? go->GetComponent<RectTransform>() : nullptr;
+            if (!rt) {
+                Log::Warning(path_ + ": step " + std::to_string(step.index) + ": no active widget at \"" + path + "\" to point at");
+                return;
+            }
+            at = rt->screenPosition();
         }
-        Vector2 at = rt->screenPosition();
         if (s.contains("offset")) at += Vector2(s["offset"][0].get<float>(), s["offset"][1].get<float>());
-        if (!s.contains("down")) UIEvents::PointerMove(kScriptFinger, at);
-        else if (s["down"].get<bool>()) UIEvents::PointerDown(kScriptFinger, at);
-        else UIEvents::PointerUp(kScriptFinger, at);
+        int finger = s.value("finger", kScriptFinger);
+        if (!s.contains("down")) UIEvents::PointerMove(finger, at);
+        else if (s["down"].get<bool>()) UIEvents::PointerDown(finger, at);
+        else UIEvents::PointerUp(finger, at);
     } else if (a == "tilt") {
         Input::SetAcceleration({s["tilt"][0].get<float>(), s["tilt"][1].get<float>(), s["tilt"][2].get<float>()});
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ public:
     void ApplyDue();
     // One warning line when steps fall after the end of the run.
     void WarnUnrun() const;
+
+    // Told of each step as it runs, with its action and the whole step.
+    std::function<void(const std::string& action, const nlohmann::json& step)> onApplied;
 
 private:
     struct Step {

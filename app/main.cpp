@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Dump.h"
+#include "app/InputRecorder.h"
 #include "app/NetPlay.h"
 #include "app/ScriptRunner.h"
 #include "core/GameManager.h"
@@ -26,6 +27,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/UIEvents.h"
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     CLI::App cli{"Tiltwing: drive, fly and finish the missions."};
     bool headless = false, status = false;
-    std::string scene = "0", dataDir, scriptFile, dumpFile, screenshot, logFile, window = "1280x720";
+    std::string scene = "0", dataDir, scriptFile, recordFile, dumpFile, screenshot, logFile, window = "1280x720";
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::optional<int> level;
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
         ->excludes(framesOpt);
     cli.add_option("--data-dir", dataDir, "Folder of the stored settings (default $XDG_DATA_HOME/tiltwing)");
     cli.add_option("--script", scriptFile, "Timed input: a JSON array of steps")->check(CLI::ExistingFile);
+    cli.add_option("--record", recordFile, "Write what the player did to FILE as a --script that repeats the run");
     cli.add_option("--dump", dumpFile, "Write a JSON snapshot at exit to FILE, or - for stdout");
     cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame and exit");
     cli.add_option("--window", window, "Window size WxH")->capture_default_str();
@@ -153,6 +156,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::optional<InputRecorder> recorder;
+    if (!recordFile.empty()) {
+        std::filesystem::path folder = std::filesystem::path(recordFile).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            std::cerr << "tiltwing: --record: no folder " << folder.string() << " to write " << recordFile << " in\n";
+            return 2;
+        }
+        recorder.emplace(recordFile);
+    }
     if (!screenshot.empty() && headless) {
         std::cerr << "tiltwing: --screenshot needs a window; drop --headless\n";
         return 2;
@@ -162,7 +175,8 @@ int main(int argc, char** argv) {
     uint32_t chosenSeed = Random::kDefaultSeed;
     if (seed) {
         chosenSeed = *seed;
-    } else if (!headless) {
+    } else if (!headless && !recorder) {
+        // A recording keeps the headless seed, so its replay needs none.
         chosenSeed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
     }
     Random::InitState(chosenSeed);
@@ -194,10 +208,13 @@ int main(int argc, char** argv) {
             Settings::Close();
             return 1;
         }
+        // A recorded window starts from the input of a run without one: no tilt sensor.
+        if (recorder) Input::SetAcceleration({0, 0, 0});
     }
     // Headless sound runs on the play clock, which game time advances: the null device plays in
     // wall-clock time, so whether a sound was still playing would depend on the machine's speed.
-    if (headless) {
+    // A recorded window is silent too: a sound card plays by the wall clock, which no replay repeats.
+    if (headless || recorder) {
         AudioDevice::OpenSilent();
     } else {
         AudioDevice::Open(false);
@@ -207,7 +224,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     Engine& engine = Engine::Get();
-    engine.waitForBackgroundLoads = headless;
+    // A recorded window advances like a headless run: loads finish in the frame they would there.
+    engine.waitForBackgroundLoads = headless || recorder;
     int exitCode = 0;
     if (level) GameManager::level = *level;
     bool networked = hostPort || !connectTo.empty();
@@ -234,8 +252,10 @@ int main(int argc, char** argv) {
     engine.inputEvents = [&] {
         if (!headless && !Window::PumpEvents()) windowClosed = true;
         script.ApplyDue();
+        if (recorder) recorder->Capture();
         UIEvents::Process();
     };
+    if (recorder) script.onApplied = [&](const std::string& action, const nlohmann::json& step) { recorder->ScriptStep(action, step); };
     if (!headless) engine.render = [] { Window::Draw(); };
 
     using Clock = std::chrono::steady_clock;
@@ -245,7 +265,8 @@ int main(int argc, char** argv) {
         if (frames && Time::frameCount() >= *frames) break;
         if (seconds && Time::unscaledTimeAsDouble() >= *seconds - 1e-9) break;
         double dt = 1.0 / 60.0;
-        if (!headless) {
+        // A recorded window keeps the headless frame of 1/60 s, paced to the clock below.
+        if (!headless && !recorder) {
             auto now = Clock::now();
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
@@ -263,7 +284,8 @@ int main(int argc, char** argv) {
         }
         if (!headless) {
             // No faster than 120 frames a second: a menu should not spin a core at full speed.
-            auto frameEnd = last + std::chrono::microseconds(1000000 / 120);
+            auto frameEnd = last + std::chrono::microseconds(1000000 / (recorder ? 60 : 120));
+            if (recorder) last = Clock::now() > frameEnd ? Clock::now() : frameEnd;
             if (Clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
         }
         if (!engine.loadError().empty()) exitCode = 2; // logged by the engine
@@ -289,6 +311,15 @@ int main(int argc, char** argv) {
         }
     }
     if (exitCode == 0 && !dumpFile.empty() && !WriteDump(dumpFile)) exitCode = 1;
+    if (recorder) {
+        // Written however the run ended: a window closed by hand is the usual end of a recording.
+        if (!recorder->Save()) {
+            if (exitCode == 0) exitCode = 1;
+        } else {
+            Log::Info("recorded " + std::to_string(recorder->frames()) + " frames to " + recordFile + "; replay with --headless --frames " +
+                      std::to_string(recorder->frames()) + " --script " + recordFile + " and the same --scene, --level and --seed");
+        }
+    }
     // A clean quit keeps the player's progress.
     Settings::Close();
     Engine::Reset();

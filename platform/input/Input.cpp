@@ -69,4 +69,17 @@ void Input::SetAcceleration(const Vector3& g) { S().acceleration = g; }
 
 void Input::Reset() { S() = InputState{}; }
 
+namespace {
+void Visit(const std::unordered_map<std::string, KeyState>& map, const Input::PressVisitor& visit) {
+    for (const auto& [name, k] : map) visit(name, k.down, k.pressedFrame, k.releasedFrame);
+}
+} // namespace
+
+void Input::ForEachKey(const PressVisitor& visit) { Visit(S().keys, visit); }
+void Input::ForEachButton(const PressVisitor& visit) { Visit(S().buttons, visit); }
+
+void Input::ForEachAxis(const std::function<void(const std::string& name, float value)>& visit) {
+    for (const auto& [name, value] : S().axes) visit(name, value);
+}
+
 } // namespace tw

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/math/Vector.h"
@@ -30,6 +32,13 @@ public:
     static void SetAcceleration(const Vector3& g);
 
     static void Reset();
+
+    // Every key or button ever written: held, and the frames it last went down and up (-1 never).
+    using PressVisitor = std::function<void(const std::string& name, bool down, int64_t pressedFrame, int64_t releasedFrame)>;
+    static void ForEachKey(const PressVisitor& visit);
+    static void ForEachButton(const PressVisitor& visit);
+    // Every axis ever written, with its value.
+    static void ForEachAxis(const std::function<void(const std::string& name, float value)>& visit);
 };
 
 } // namespace tw

@@ -171,6 +171,15 @@ void UIEvents::PointerMove(int finger, const Vector2& screenPos) { queue.push_ba
 void UIEvents::PointerUp(int finger, const Vector2& screenPos) { queue.push_back({Kind::Up, finger, screenPos, {}}); }
 void UIEvents::Click(GameObject& widget) { queue.push_back({Kind::Click, kClickFinger, {}, Ref<GameObject>(&widget)}); }
 
+std::vector<UIEvents::Pending> UIEvents::Waiting() {
+    std::vector<Pending> out;
+    for (const auto& q : queue) {
+        GameObject* w = q.widget.get();
+        out.push_back({static_cast<Pending::Kind>(q.kind), q.finger, q.position, w ? w->path() : std::string()});
+    }
+    return out;
+}
+
 void UIEvents::Process() {
     std::vector<Queued> batch;
     batch.swap(queue);

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -31,6 +32,15 @@ public:
     static void Process();
     // Drops queued input and every finger's state.
     static void Reset();
+
+    // Input queued for the next Process, in order (what a recording of the session keeps).
+    struct Pending {
+        enum class Kind { Down, Move, Up, Click } kind;
+        int finger;
+        Vector2 position;  // (px) for Down, Move and Up
+        std::string widget; // the clicked object's path, for Click
+    };
+    static std::vector<Pending> Waiting();
 
     // The top-most object a pointer at this point would hit, or null.
     static GameObject* Raycast(const Vector2& screenPos);

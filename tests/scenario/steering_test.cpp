@@ -173,7 +173,9 @@ TEST_F(SteeringTest, KeyAndPointerStepsThatCannotWorkStopTheScriptByName) {
         {R"({ "frame": 1, "key": "d", "down": 1 })", "\"down\": expected true or false"},
         {R"({ "frame": 1, "pointer": "Canvas/carinput/Steering/Wheel", "offset": [1] })", "\"offset\": expected [x, y]"},
         {R"({ "frame": 1, "pointer": "Canvas/carinput/Steering/Wheel", "down": "yes" })", "\"down\": expected true or false"},
-        {R"({ "frame": 1, "pointer": 3 })", "\"pointer\": expected a name"},
+        {R"({ "frame": 1, "pointer": 3 })", "\"pointer\": expected a widget's path or [x, y] in screen pixels"},
+        {R"({ "frame": 1, "pointer": [640] })", "\"pointer\": expected a widget's path or [x, y] in screen pixels"},
+        {R"({ "frame": 1, "pointer": [640, 360], "finger": "one" })", "\"finger\": expected a whole number"},
     };
     for (const Case& c : cases) {
         std::string script = Write("bad.json", std::string("[ ") + c.step + " ]");
