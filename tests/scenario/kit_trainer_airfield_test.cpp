@@ -85,7 +85,7 @@ TEST_F(KitTrainerAirfieldTest, PickedInTheGarageByNameItIsCarriedToTheAirfieldSw
     // Each press moves the choice on at once; the lift swaps the car once it is up.
     for (int i = 0; i < steps; ++i) script.push_back({{"frame", 10 + i}, {"call", "selectornext"}});
     script.push_back({{"frame", 300}, {"click", "Canvas/Main/Play"}});
-    script.push_back({{"frame", 330}, {"click", "Canvas/LevelsMenu/Packs/Airfield"}});
+    script.push_back({{"frame", 330}, {"click", "Canvas/LevelsMenu/Scenes/Fly"}});
     // On the airfield: the starter held (it turns until its sound is over), then the throttle.
     script.push_back({{"frame", 420}, {"button", "enginestart"}, {"down", true}});
     script.push_back({{"frame", 430}, {"key", "c"}}); // from the chase camera to the cockpit
