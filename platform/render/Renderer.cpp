@@ -74,7 +74,7 @@ struct Draw {
 // Uniform locations of the lit program, looked up once.
 struct LitUniforms {
     int model, viewProjection, normalMatrix, shadowMatrix, shadowOffset, toneSplit, toneBand;
-    int color, color2, twoTone, surface, meshUV, tiling, markRepeat, specular, surfaces, shadowMap, shadows,
+    int color, color2, twoTone, surface, meshUV, tiling, markRepeat, markAlongU, specular, surfaces, shadowMap, shadows, shadowTaps,
         shadowTexel, shadowFade, skyAmbient, groundAmbient, lightCount, lightDirection, lightColor, eye, fogColor,
         fogDensity, horizon, zenith, time;
 };
@@ -85,6 +85,7 @@ struct ShadowView {
     Matrix4x4 lightViewProjection; // world to the map's clip space
     float texel = 0;               // (m) one texel's width
     float range = 0;               // (m) from the camera, where the shadows end
+    int taps = 1;                  // filtered compares per pixel
 };
 
 struct State {
@@ -237,13 +238,15 @@ void CollectDraws(const Camera& cam, const Matrix4x4& view, const Frustum& frust
     }
 }
 
-void Submit(const Draw& d, Renderer::Stats& stats) {
+// The counts are the cameras' own: the shadow pass counts its casters apart.
+void Submit(const Draw& d, Renderer::Stats* stats) {
     glBindVertexArray(d.gpu->vao);
     auto [first, count] = d.gpu->subMeshes[static_cast<size_t>(d.subMesh)];
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(GLuint)));
-    ++stats.drawCalls;
-    stats.triangles += count / 3;
+    if (!stats) return;
+    ++stats->drawCalls;
+    stats->triangles += count / 3;
 }
 
 void DrawMeshes(const std::vector<Draw>& draws, Renderer::Stats& stats) {
@@ -274,24 +277,26 @@ void DrawMeshes(const std::vector<Draw>& draws, Renderer::Stats& stats) {
         if (surface != Surface::Flat) {
             glUniform1i(u.meshUV, m->uv == SurfaceUV::Mesh ? 1 : 0);
             glUniform1f(u.tiling, m->tiling);
-            // A dash and a gap every 12 m along the mesh's v.
-            float along = d.model.MultiplyVector(Vector3(0, 0, d.meshBounds.size.z)).magnitude();
-            glUniform1f(u.markRepeat, std::max(along / 12.0f, 1.0f));
+            // A dash and a gap every 12 m along the longer of the mesh's sides.
+            float alongZ = d.model.MultiplyVector(Vector3(0, 0, d.meshBounds.size.z)).magnitude();
+            float alongX = d.model.MultiplyVector(Vector3(d.meshBounds.size.x, 0, 0)).magnitude();
+            glUniform1i(u.markAlongU, alongX > alongZ ? 1 : 0);
+            glUniform1f(u.markRepeat, std::max(std::max(alongX, alongZ) / 12.0f, 1.0f));
         }
         // A mirroring scale turns the faces' winding round.
         glFrontFace(d.model.determinant() < 0 ? GL_CCW : GL_CW);
-        Submit(d, stats);
+        Submit(d, &stats);
     }
     glFrontFace(GL_CW);
 }
 
-// The horizon and zenith of a camera's sky, from its background colour.
+// A camera's sky: its background colour overhead, paling to a haze at the horizon.
 struct Sky {
     Color zenith, horizon, below;
 };
 Sky SkyOf(const Camera& cam) {
     const Color& b = cam.backgroundColor;
-    Color zenith(b.r * 0.9f, b.g * 0.92f, b.b * 0.97f, 1);
+    Color zenith(b.r, b.g, b.b, 1);
     Color haze(0.86f, 0.89f, 0.92f, 1);
     Color horizon = Color::Lerp(b, haze, 0.55f);
     Color below = Color::Lerp(horizon, Color(0.45f, 0.47f, 0.45f, 1), 0.4f);
@@ -344,6 +349,7 @@ ShadowView FitShadow(const Camera& cam, const Vector3& sunDirection, float range
     v.lightViewProjection = projection * turn;
     v.texel = texel;
     v.range = f;
+    v.taps = size >= 2048 ? 4 : 1;
     return v;
 }
 
@@ -393,7 +399,7 @@ void DrawShadowMap(const ShadowView& v, const std::vector<Draw>& casters, int si
     for (const Draw& d : casters) {
         Matrix4x4 m = v.lightViewProjection * d.model;
         glUniformMatrix4fv(modelLight, 1, GL_FALSE, m.m);
-        Submit(d, stats);
+        Submit(d, nullptr);
     }
     stats.shadowCasters += static_cast<int>(casters.size());
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -432,6 +438,7 @@ void PrepareLit(const Matrix4x4& viewProjection, const Vector3& eye, const Sky& 
         glUniform1f(u.shadowOffset, shadow.texel * 1.5f);
         glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(state->shadowSize));
         glUniform1f(u.shadowFade, shadow.range * 0.85f);
+        glUniform1i(u.shadowTaps, shadow.taps);
     }
     float dirs[kMaxLights * 3] = {};
     float colors[kMaxLights * 3] = {};
@@ -697,10 +704,12 @@ bool BuildLit(State& s, std::string* error) {
     u.meshUV = l.Uniform("uMeshUV");
     u.tiling = l.Uniform("uTiling");
     u.markRepeat = l.Uniform("uMarkRepeat");
+    u.markAlongU = l.Uniform("uMarkAlongU");
     u.specular = l.Uniform("uSpecular");
     u.surfaces = l.Uniform("uSurfaces");
     u.shadowMap = l.Uniform("uShadowMap");
     u.shadows = l.Uniform("uShadows");
+    u.shadowTaps = l.Uniform("uShadowTaps");
     u.shadowTexel = l.Uniform("uShadowTexel");
     u.shadowFade = l.Uniform("uShadowFade");
     u.skyAmbient = l.Uniform("uSkyAmbient");
@@ -724,7 +733,7 @@ void MakeSurfaceTexture(State& s) {
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, SurfaceTextures::kSize, SurfaceTextures::kSize,
                  SurfaceTextures::kLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);

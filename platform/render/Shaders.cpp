@@ -13,11 +13,25 @@ uniform mat4 uShadowMatrix;
 uniform float uShadowOffset;
 uniform float uToneSplit;
 uniform float uToneBand;
+uniform int uMeshUV;
+uniform float uTiling;
+uniform float uSpecular;
+uniform vec3 uEye;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform int uLightCount;
+uniform vec3 uLightDirection[4];
+uniform vec3 uLightColor[4];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
+out vec2 vSurfaceUV;
 out vec3 vShadow;
 out float vTone;
+out vec3 vAmbient;
+out vec3 vSun;
+out vec3 vShine;
+// Lighting per vertex: on llvmpipe the pixels are the frame's cost, and the shapes are low-poly.
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -25,9 +39,29 @@ void main() {
     vUV = aUV;
     vTone = (aPosition.y - uToneSplit) / uToneBand;
     float len = length(vNormal);
+    vec3 n = len > 0.0 ? vNormal / len : vec3(0.0);
+    if (uMeshUV != 0) {
+        vSurfaceUV = aUV * uTiling;
+    } else {
+        vec3 a = abs(n);
+        vSurfaceUV = ((a.y >= a.x && a.y >= a.z) ? world.xz : (a.x >= a.z ? world.zy : world.xy)) / uTiling;
+    }
     // Pushed out along the normal by about a shadow texel, so a face does not shadow itself.
-    vec3 offset = len > 0.0 ? vNormal / len * uShadowOffset : vec3(0.0);
-    vShadow = (uShadowMatrix * vec4(world.xyz + offset, 1.0)).xyz;
+    vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz;
+    vAmbient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    for (int i = 1; i < 4; ++i) {
+        if (i >= uLightCount) break;
+        vAmbient += uLightColor[i] * max(dot(n, -uLightDirection[i]), 0.0);
+    }
+    vSun = vec3(0.0);
+    vShine = vec3(0.0);
+    if (uLightCount > 0) {
+        vSun = uLightColor[0] * max(dot(n, -uLightDirection[0]), 0.0);
+        if (uSpecular > 0.0) {
+            vec3 h = normalize(normalize(uEye - world.xyz) - uLightDirection[0]);
+            vShine = uLightColor[0] * (pow(max(dot(n, h), 0.0), 24.0) * uSpecular);
+        }
+    }
     gl_Position = uViewProjection * world;
 }
 )";
@@ -36,26 +70,27 @@ const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
+in vec2 vSurfaceUV;
 in vec3 vShadow;
 in float vTone;
+in vec3 vAmbient;
+in vec3 vSun;
+in vec3 vShine;
 uniform vec4 uColor;
 uniform vec4 uColor2;
 uniform int uTwoTone;
 uniform int uSurface;
 uniform int uMeshUV;
-uniform float uTiling;
 uniform float uMarkRepeat;
-uniform float uSpecular;
+uniform int uMarkAlongU;
 uniform mediump sampler2DArray uSurfaces;
 uniform highp sampler2DShadow uShadowMap;
 uniform int uShadows;
+uniform int uShadowTaps;
 uniform float uShadowTexel;
 uniform float uShadowFade;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform int uLightCount;
-uniform vec3 uLightDirection[4];
 uniform vec3 uLightColor[4];
+uniform vec3 uLightDirection[4];
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -68,17 +103,22 @@ const int kWater = 8;
 const int kAsphalt = 4;
 
 float SunShadow(float distance) {
-    if (uShadows == 0) return 1.0;
     vec3 p = vShadow;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    // Four bilinear compares: a soft edge about two texels wide.
-    float t = uShadowTexel * 0.75;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
+    // A compare filtered over 2x2 texels; four of them at the higher levels for a wider edge.
+    float s;
+    if (uShadowTaps > 1) {
+        float t = uShadowTexel * 0.75;
+        s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z));
+        s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z));
+        s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z));
+        s += texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
+        s *= 0.25;
+    } else {
+        s = texture(uShadowMap, p);
+    }
     // Faded out towards the end of the shadowed range, so its edge does not show.
-    return mix(s * 0.25, 1.0, clamp((distance - uShadowFade) / (uShadowFade * 0.15), 0.0, 1.0));
+    return mix(s, 1.0, clamp((distance - uShadowFade) / (uShadowFade * 0.15), 0.0, 1.0));
 }
 
 // Slopes of a few travelling waves.
@@ -87,68 +127,50 @@ vec3 WaterNormal(vec2 p) {
     vec2 d1 = vec2(0.8, 0.6);
     vec2 d2 = vec2(-0.4, 0.9);
     vec2 d3 = vec2(0.95, -0.3);
-    vec2 d4 = vec2(-0.7, -0.7);
     g += d1 * 0.10 * cos(dot(d1, p) * 0.9 + uTime * 1.3);
     g += d2 * 0.08 * cos(dot(d2, p) * 1.7 + uTime * 1.9);
     g += d3 * 0.06 * cos(dot(d3, p) * 3.1 + uTime * 2.6);
-    g += d4 * 0.04 * cos(dot(d4, p) * 6.3 + uTime * 3.7);
     return normalize(vec3(-g.x, 1.0, -g.y));
 }
 
 void main() {
-    float len = length(vNormal);
-    vec3 n = len > 0.0 ? vNormal / len : vec3(0.0);
     vec3 toEye = uEye - vWorld;
     float distance = length(toEye);
-    vec3 v = toEye / max(distance, 1e-4);
     vec4 base = uColor;
     if (uTwoTone != 0) base = mix(uColor, uColor2, clamp(vTone + 0.5, 0.0, 1.0));
-    float specular = uSpecular;
-    if (uSurface == kWater) {
-        n = WaterNormal(vWorld.xz);
-        if (dot(n, v) < 0.0) n = -n;
-    } else if (uSurface > 0) {
-        vec2 uv;
-        if (uMeshUV != 0) {
-            uv = vUV * uTiling;
-        } else {
-            vec3 a = abs(n);
-            uv = (a.y >= a.x && a.y >= a.z) ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy);
-            uv /= uTiling;
-        }
-        vec4 tex = texture(uSurfaces, vec3(uv, float(uSurface - 1)));
-        base.rgb *= tex.rgb * 2.0;
-        specular *= tex.a * 2.0;
-        if (uSurface == kAsphalt && n.y > 0.5) {
-            // Lane marks on the mesh's own coordinates: a dashed centre line, solid edges.
-            float u = vUV.x;
-            float centre = step(abs(u - 0.5), 0.012) * step(fract(vUV.y * uMarkRepeat), 0.5);
-            float edges = step(0.455, abs(u - 0.5)) * step(abs(u - 0.5), 0.475);
-            base.rgb = mix(base.rgb, vec3(0.85, 0.85, 0.8), max(centre, edges));
-        }
-    }
-    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 shine = vec3(0.0);
-    for (int i = 0; i < 4; ++i) {
-        if (i >= uLightCount) break;
-        float lit = i == 0 ? SunShadow(distance) : 1.0;
-        light += uLightColor[i] * (max(dot(n, -uLightDirection[i]), 0.0) * lit);
-        if (specular > 0.0) {
-            vec3 h = normalize(v - uLightDirection[i]);
-            shine += uLightColor[i] * (pow(max(dot(n, h), 0.0), 48.0) * specular * lit);
-        }
-    }
-    vec3 c = base.rgb * light + shine;
+    float lit = uShadows != 0 ? SunShadow(distance) : 1.0;
+    vec3 c;
     float alpha = base.a;
     if (uSurface == kWater) {
-        float f = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+        vec3 v = toEye / max(distance, 1e-4);
+        vec3 n = WaterNormal(vWorld.xz);
+        float facing = max(dot(n, v), 0.0);
+        float f = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
         vec3 r = reflect(-v, n);
         vec3 sky = mix(uHorizon, uZenith, sqrt(clamp(r.y, 0.0, 1.0)));
-        c = mix(c, sky, f) + shine;
+        vec3 h = normalize(v - uLightDirection[0]);
+        vec3 glint = uLightColor[0] * (pow(max(dot(n, h), 0.0), 64.0) * lit);
+        c = mix(base.rgb * (vAmbient + vSun * lit), sky, f) + glint;
         alpha = mix(base.a, 1.0, f);
+    } else {
+        float shine = 1.0;
+        if (uSurface > 0) {
+            vec4 tex = texture(uSurfaces, vec3(vSurfaceUV, float(uSurface - 1)));
+            base.rgb *= tex.rgb * 2.0;
+            shine = tex.a * 2.0;
+            if (uSurface == kAsphalt && uMeshUV != 0 && vNormal.y > 0.5 * length(vNormal)) {
+                // Lane marks on the mesh's own coordinates, along its longer side: a dashed centre line, solid edges.
+                vec2 m = uMarkAlongU != 0 ? vUV.yx : vUV;
+                float u = abs(m.x - 0.5);
+                float centre = step(u, 0.012) * step(fract(m.y * uMarkRepeat), 0.5);
+                float edges = step(0.455, u) * step(u, 0.475);
+                base.rgb = mix(base.rgb, vec3(0.85, 0.85, 0.8), max(centre, edges));
+            }
+        }
+        c = base.rgb * (vAmbient + vSun * lit) + vShine * (lit * shine);
     }
     float d = uFogDensity * distance;
-    c = mix(uFogColor, c, clamp(exp(-d * d), 0.0, 1.0));
+    c = mix(uFogColor, c, exp(-d * d));
     fragColor = vec4(c, alpha);
 }
 )";
@@ -188,10 +210,14 @@ uniform float uSkyFog;
 out vec4 fragColor;
 void main() {
     vec3 d = normalize(vDirection);
-    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.55)) : mix(uHorizon, uBelow, clamp(-d.y * 6.0, 0.0, 1.0));
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(d.y)) : mix(uHorizon, uBelow, clamp(-d.y * 6.0, 0.0, 1.0));
     if (uSun != 0) {
+        // The disc, a tight glow round it and a wide one, by squaring rather than pow.
         float s = max(dot(d, uSunDirection), 0.0);
-        c += uSunColor * (smoothstep(0.9993, 0.9996, s) * 2.0 + pow(s, 300.0) * 0.6 + pow(s, 12.0) * 0.12);
+        float s4 = s * s * s * s;
+        float s16 = s4 * s4 * s4 * s4;
+        float s256 = s16 * s16 * s16 * s16;
+        c += uSunColor * (smoothstep(0.9993, 0.9996, s) * 2.0 + s256 * s16 * 0.6 + s16 * 0.12);
     }
     fragColor = vec4(mix(c, uFogColor, uSkyFog), 1.0);
 }
