@@ -74,7 +74,7 @@ struct Draw {
 // Uniform locations of the lit program, looked up once.
 struct LitUniforms {
     int model, viewProjection, normalMatrix, shadowMatrix, shadowOffset, toneSplit, toneBand;
-    int color, color2, twoTone, surface, meshUV, tiling, markRepeat, markAlongU, specular, surfaces, shadowMap, shadows, shadowTaps,
+    int color, color2, layer, marks, meshUV, tiling, markRepeat, markAlongU, specular, surfaces, shadowMap, shadowTaps,
         shadowTexel, shadowFade, skyAmbient, groundAmbient, lightCount, lightDirection, lightColor, eye, fogColor,
         fogDensity, horizon, zenith, time;
 };
@@ -88,12 +88,21 @@ struct ShadowView {
     int taps = 1;                  // filtered compares per pixel
 };
 
+// The lit program's variants, by a mask of what the draw needs.
+enum LitFeature { kShadows = 1, kTextured = 2, kWater = 4, kTwoTone = 8, kLitVariants = 16 };
+struct LitProgram {
+    Shader shader;
+    LitUniforms u{};
+    bool tried = false;    // built, or failed to build, once
+    int64_t prepared = -1; // the camera pass whose uniforms it holds
+};
+
 struct State {
-    Shader lit;
+    LitProgram lit[kLitVariants];
+    int64_t pass = 0; // counts camera passes
     Shader shadow;
     Shader sky;
     Shader sprite;
-    LitUniforms u{};
     GLuint surfaceTexture = 0;
     GLuint shadowTexture = 0;
     GLuint shadowFrame = 0;
@@ -249,47 +258,6 @@ void Submit(const Draw& d, Renderer::Stats* stats) {
     stats->triangles += count / 3;
 }
 
-void DrawMeshes(const std::vector<Draw>& draws, Renderer::Stats& stats) {
-    const LitUniforms& u = state->u;
-    static const std::string kSecond = "_Color2";
-    for (const Draw& d : draws) {
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, d.model.m);
-        Matrix4x4 inv = d.model.inverse().transpose();
-        float normal[9];
-        for (int c = 0; c < 3; ++c) {
-            for (int r = 0; r < 3; ++r) normal[c * 3 + r] = inv(r, c);
-        }
-        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal);
-        glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
-        const Material* m = d.material;
-        // Two-tone parts: the second colour above the middle of the part.
-        bool twoTone = m && m->HasProperty(kSecond);
-        glUniform1i(u.twoTone, twoTone ? 1 : 0);
-        if (twoTone) {
-            Color c2 = m->GetColor(kSecond);
-            glUniform4f(u.color2, c2.r, c2.g, c2.b, c2.a);
-            glUniform1f(u.toneSplit, d.meshBounds.center.y);
-            glUniform1f(u.toneBand, std::max(d.meshBounds.size.y * 0.03f, 1e-4f));
-        }
-        Surface surface = m ? m->texture : Surface::Flat;
-        glUniform1i(u.surface, static_cast<int>(surface));
-        glUniform1f(u.specular, SpecularOf(surface));
-        if (surface != Surface::Flat) {
-            glUniform1i(u.meshUV, m->uv == SurfaceUV::Mesh ? 1 : 0);
-            glUniform1f(u.tiling, m->tiling);
-            // A dash and a gap every 12 m along the longer of the mesh's sides.
-            float alongZ = d.model.MultiplyVector(Vector3(0, 0, d.meshBounds.size.z)).magnitude();
-            float alongX = d.model.MultiplyVector(Vector3(d.meshBounds.size.x, 0, 0)).magnitude();
-            glUniform1i(u.markAlongU, alongX > alongZ ? 1 : 0);
-            glUniform1f(u.markRepeat, std::max(std::max(alongX, alongZ) / 12.0f, 1.0f));
-        }
-        // A mirroring scale turns the faces' winding round.
-        glFrontFace(d.model.determinant() < 0 ? GL_CCW : GL_CW);
-        Submit(d, &stats);
-    }
-    glFrontFace(GL_CW);
-}
-
 // A camera's sky: its background colour overhead, paling to a haze at the horizon.
 struct Sky {
     Color zenith, horizon, below;
@@ -408,15 +376,83 @@ void DrawShadowMap(const ShadowView& v, const std::vector<Draw>& casters, int si
 
 void SetColor3(int location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
 
-void PrepareLit(const Matrix4x4& viewProjection, const Vector3& eye, const Sky& sky, const Fog& fog,
-                const ShadowView& shadow) {
-    Shader& s = state->lit;
-    const LitUniforms& u = state->u;
-    s.Use();
-    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.m);
-    glUniform3f(u.eye, eye.x, eye.y, eye.z);
-    SetColor3(u.fogColor, fog.color);
-    glUniform1f(u.fogDensity, fog.density);
+// What every lit draw of one camera pass shares.
+struct Pass {
+    Matrix4x4 viewProjection;
+    Vector3 eye;
+    Sky sky;
+    Fog fog;
+    ShadowView shadow;
+};
+
+void LookUp(Shader& l, LitUniforms& u) {
+    u.model = l.Uniform("uModel");
+    u.viewProjection = l.Uniform("uViewProjection");
+    u.normalMatrix = l.Uniform("uNormalMatrix");
+    u.shadowMatrix = l.Uniform("uShadowMatrix");
+    u.shadowOffset = l.Uniform("uShadowOffset");
+    u.toneSplit = l.Uniform("uToneSplit");
+    u.toneBand = l.Uniform("uToneBand");
+    u.color = l.Uniform("uColor");
+    u.color2 = l.Uniform("uColor2");
+    u.layer = l.Uniform("uLayer");
+    u.marks = l.Uniform("uMarks");
+    u.meshUV = l.Uniform("uMeshUV");
+    u.tiling = l.Uniform("uTiling");
+    u.markRepeat = l.Uniform("uMarkRepeat");
+    u.markAlongU = l.Uniform("uMarkAlongU");
+    u.specular = l.Uniform("uSpecular");
+    u.surfaces = l.Uniform("uSurfaces");
+    u.shadowMap = l.Uniform("uShadowMap");
+    u.shadowTaps = l.Uniform("uShadowTaps");
+    u.shadowTexel = l.Uniform("uShadowTexel");
+    u.shadowFade = l.Uniform("uShadowFade");
+    u.skyAmbient = l.Uniform("uSkyAmbient");
+    u.groundAmbient = l.Uniform("uGroundAmbient");
+    u.lightCount = l.Uniform("uLightCount");
+    u.lightDirection = l.Uniform("uLightDirection[0]");
+    u.lightColor = l.Uniform("uLightColor[0]");
+    u.eye = l.Uniform("uEye");
+    u.fogColor = l.Uniform("uFogColor");
+    u.fogDensity = l.Uniform("uFogDensity");
+    u.horizon = l.Uniform("uHorizon");
+    u.zenith = l.Uniform("uZenith");
+    u.time = l.Uniform("uTime");
+}
+
+bool BuildLit(LitProgram& p, int features, std::string* error) {
+    p.tried = true;
+    std::string defines;
+    if (features & kShadows) defines += "#define SHADOWS\n";
+    if (features & kTextured) defines += "#define TEXTURED\n";
+    if (features & kWater) defines += "#define WATER\n";
+    if (features & kTwoTone) defines += "#define TWO_TONE\n";
+    if (!p.shader.Build("lit " + std::to_string(features), (defines + Shaders::kLitVertex).c_str(),
+                        (defines + Shaders::kLitFragment).c_str(), error)) {
+        return false;
+    }
+    LookUp(p.shader, p.u);
+    return true;
+}
+
+// Variants are built on first use; one that does not build draws as the plain one (built at Init).
+LitProgram& LitFor(int features) {
+    LitProgram& p = state->lit[features];
+    if (!p.tried) {
+        std::string error;
+        if (!BuildLit(p, features, &error)) Log::Error("renderer: " + error);
+    }
+    return p.shader.valid() ? p : state->lit[0];
+}
+
+void PrepareLit(LitProgram& p, const Pass& pass) {
+    const LitUniforms& u = p.u;
+    const Sky& sky = pass.sky;
+    const ShadowView& shadow = pass.shadow;
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, pass.viewProjection.m);
+    glUniform3f(u.eye, pass.eye.x, pass.eye.y, pass.eye.z);
+    SetColor3(u.fogColor, pass.fog.color);
+    glUniform1f(u.fogDensity, pass.fog.density);
     SetColor3(u.horizon, sky.horizon);
     SetColor3(u.zenith, sky.zenith);
     glUniform1f(u.time, static_cast<float>(std::fmod(Time::timeAsDouble(), 3600.0)));
@@ -430,7 +466,6 @@ void PrepareLit(const Matrix4x4& viewProjection, const Vector3& eye, const Sky& 
     SetColor3(u.groundAmbient, groundAmbient);
     glUniform1i(u.surfaces, kSurfaceUnit);
     glUniform1i(u.shadowMap, kShadowUnit);
-    glUniform1i(u.shadows, shadow.on ? 1 : 0);
     if (shadow.on) {
         Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
         Matrix4x4 m = bias * shadow.lightViewProjection;
@@ -458,6 +493,68 @@ void PrepareLit(const Matrix4x4& viewProjection, const Vector3& eye, const Sky& 
     glUniform1i(u.lightCount, count);
     glUniform3fv(u.lightDirection, kMaxLights, dirs);
     glUniform3fv(u.lightColor, kMaxLights, colors);
+}
+
+const std::string kSecondColour = "_Color2";
+
+int FeaturesOf(const Draw& d, bool shadows) {
+    int f = shadows ? kShadows : 0;
+    const Material* m = d.material;
+    if (!m) return f;
+    if (m->texture == Surface::Water) f |= kWater;
+    else if (m->texture != Surface::Flat) f |= kTextured;
+    if (m->HasProperty(kSecondColour)) f |= kTwoTone;
+    return f;
+}
+
+void DrawMeshes(const std::vector<Draw>& draws, const Pass& pass, Renderer::Stats& stats) {
+    LitProgram* current = nullptr;
+    for (const Draw& d : draws) {
+        LitProgram& p = LitFor(FeaturesOf(d, pass.shadow.on));
+        if (&p != current) {
+            p.shader.Use();
+            if (p.prepared != state->pass) {
+                PrepareLit(p, pass);
+                p.prepared = state->pass;
+            }
+            current = &p;
+        }
+        const LitUniforms& u = p.u;
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, d.model.m);
+        Matrix4x4 inv = d.model.inverse().transpose();
+        float normal[9];
+        for (int c = 0; c < 3; ++c) {
+            for (int r = 0; r < 3; ++r) normal[c * 3 + r] = inv(r, c);
+        }
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal);
+        glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
+        const Material* m = d.material;
+        Surface surface = m ? m->texture : Surface::Flat;
+        glUniform1f(u.specular, SpecularOf(surface));
+        // Two-tone parts: the second colour above the middle of the part.
+        if (u.color2 >= 0) {
+            Color c2 = m->GetColor(kSecondColour);
+            glUniform4f(u.color2, c2.r, c2.g, c2.b, c2.a);
+            glUniform1f(u.toneSplit, d.meshBounds.center.y);
+            glUniform1f(u.toneBand, std::max(d.meshBounds.size.y * 0.03f, 1e-4f));
+        }
+        if (surface != Surface::Flat && surface != Surface::Water) {
+            glUniform1f(u.layer, static_cast<float>(static_cast<int>(surface) - 1));
+            bool meshUV = m->uv == SurfaceUV::Mesh;
+            glUniform1i(u.meshUV, meshUV ? 1 : 0);
+            glUniform1f(u.tiling, m->tiling);
+            glUniform1i(u.marks, surface == Surface::Asphalt && meshUV ? 1 : 0);
+            // A dash and a gap every 12 m along the longer of the mesh's sides.
+            float alongZ = d.model.MultiplyVector(Vector3(0, 0, d.meshBounds.size.z)).magnitude();
+            float alongX = d.model.MultiplyVector(Vector3(d.meshBounds.size.x, 0, 0)).magnitude();
+            glUniform1i(u.markAlongU, alongX > alongZ ? 1 : 0);
+            glUniform1f(u.markRepeat, std::max(std::max(alongX, alongZ) / 12.0f, 1.0f));
+        }
+        // A mirroring scale turns the faces' winding round.
+        glFrontFace(d.model.determinant() < 0 ? GL_CCW : GL_CW);
+        Submit(d, &stats);
+    }
+    glFrontFace(GL_CW);
 }
 
 // Behind every opaque thing, so only the pixels left open pay for it.
@@ -650,8 +747,9 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadow.on ? state->shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
-    PrepareLit(viewProjection, eye, colours, fog, shadow);
-    DrawMeshes(opaque, stats);
+    ++state->pass;
+    Pass pass{viewProjection, eye, colours, fog, shadow};
+    DrawMeshes(opaque, pass, stats);
     glDisable(GL_CULL_FACE);
     if (sky) DrawSky(viewProjection, eye, colours, fog, far);
 
@@ -660,8 +758,7 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     glDepthMask(GL_FALSE);
     if (!clear.empty()) {
         glEnable(GL_CULL_FACE);
-        PrepareLit(viewProjection, eye, colours, fog, shadow);
-        DrawMeshes(clear, stats);
+        DrawMeshes(clear, pass, stats);
         glDisable(GL_CULL_FACE);
     }
 
@@ -684,46 +781,6 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
         glFinish();
         stats.sceneMs += Milliseconds(start);
     }
-}
-
-bool BuildLit(State& s, std::string* error) {
-    if (!s.lit.Build("lit", Shaders::kLitVertex, Shaders::kLitFragment, error)) return false;
-    Shader& l = s.lit;
-    LitUniforms& u = s.u;
-    u.model = l.Uniform("uModel");
-    u.viewProjection = l.Uniform("uViewProjection");
-    u.normalMatrix = l.Uniform("uNormalMatrix");
-    u.shadowMatrix = l.Uniform("uShadowMatrix");
-    u.shadowOffset = l.Uniform("uShadowOffset");
-    u.toneSplit = l.Uniform("uToneSplit");
-    u.toneBand = l.Uniform("uToneBand");
-    u.color = l.Uniform("uColor");
-    u.color2 = l.Uniform("uColor2");
-    u.twoTone = l.Uniform("uTwoTone");
-    u.surface = l.Uniform("uSurface");
-    u.meshUV = l.Uniform("uMeshUV");
-    u.tiling = l.Uniform("uTiling");
-    u.markRepeat = l.Uniform("uMarkRepeat");
-    u.markAlongU = l.Uniform("uMarkAlongU");
-    u.specular = l.Uniform("uSpecular");
-    u.surfaces = l.Uniform("uSurfaces");
-    u.shadowMap = l.Uniform("uShadowMap");
-    u.shadows = l.Uniform("uShadows");
-    u.shadowTaps = l.Uniform("uShadowTaps");
-    u.shadowTexel = l.Uniform("uShadowTexel");
-    u.shadowFade = l.Uniform("uShadowFade");
-    u.skyAmbient = l.Uniform("uSkyAmbient");
-    u.groundAmbient = l.Uniform("uGroundAmbient");
-    u.lightCount = l.Uniform("uLightCount");
-    u.lightDirection = l.Uniform("uLightDirection[0]");
-    u.lightColor = l.Uniform("uLightColor[0]");
-    u.eye = l.Uniform("uEye");
-    u.fogColor = l.Uniform("uFogColor");
-    u.fogDensity = l.Uniform("uFogDensity");
-    u.horizon = l.Uniform("uHorizon");
-    u.zenith = l.Uniform("uZenith");
-    u.time = l.Uniform("uTime");
-    return true;
 }
 
 void MakeSurfaceTexture(State& s) {
@@ -760,7 +817,7 @@ RenderQuality Renderer::QualityFor(int level) {
 bool Renderer::Init(std::string* error) {
     if (state) return true;
     auto s = std::make_unique<State>();
-    if (!BuildLit(*s, error)) return false;
+    if (!BuildLit(s->lit[0], 0, error)) return false;
     if (!s->shadow.Build("shadow", Shaders::kShadowVertex, Shaders::kShadowFragment, error)) return false;
     if (!s->sky.Build("sky", Shaders::kSkyVertex, Shaders::kSkyFragment, error)) return false;
     if (!s->sprite.Build("sprite", Shaders::kSpriteVertex, Shaders::kSpriteFragment, error)) return false;

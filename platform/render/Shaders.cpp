@@ -2,6 +2,9 @@
 
 namespace tw::Shaders {
 
+// Built in variants: SHADOWS (the sun's map), TEXTURED (a procedural surface), WATER, TWO_TONE.
+// Without any of them the whole colour is worked out per vertex. Light is per vertex throughout:
+// on llvmpipe the pixels are the frame's cost, and the shapes are low-poly.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -9,12 +12,7 @@ layout(location = 2) in vec2 aUV;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
-uniform mat4 uShadowMatrix;
-uniform float uShadowOffset;
-uniform float uToneSplit;
-uniform float uToneBand;
-uniform int uMeshUV;
-uniform float uTiling;
+uniform vec4 uColor;
 uniform float uSpecular;
 uniform vec3 uEye;
 uniform vec3 uSkyAmbient;
@@ -22,89 +20,126 @@ uniform vec3 uGroundAmbient;
 uniform int uLightCount;
 uniform vec3 uLightDirection[4];
 uniform vec3 uLightColor[4];
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec2 vSurfaceUV;
+#ifdef SHADOWS
+uniform mat4 uShadowMatrix;
+uniform float uShadowOffset;
 out vec3 vShadow;
+#endif
+#ifdef TEXTURED
+uniform int uMeshUV;
+uniform float uTiling;
+out vec2 vSurfaceUV;
+out vec3 vMark; // the mesh's uv and whether the face looks up, for lane marks
+#endif
+#ifdef TWO_TONE
+uniform float uToneSplit;
+uniform float uToneBand;
 out float vTone;
+#endif
+#ifdef WATER
+out vec3 vWorld;
+#endif
+#if defined(SHADOWS) || defined(TEXTURED) || defined(WATER) || defined(TWO_TONE)
 out vec3 vAmbient;
 out vec3 vSun;
-out vec3 vShine;
-// Lighting per vertex: on llvmpipe the pixels are the frame's cost, and the shapes are low-poly.
+out float vShine;
+#else
+out vec3 vColor;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vUV = aUV;
-    vTone = (aPosition.y - uToneSplit) / uToneBand;
-    float len = length(vNormal);
-    vec3 n = len > 0.0 ? vNormal / len : vec3(0.0);
+    vec3 normal = uNormalMatrix * aNormal;
+    float len = length(normal);
+    vec3 n = len > 0.0 ? normal / len : vec3(0.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    for (int i = 1; i < 4; ++i) {
+        if (i >= uLightCount) break;
+        ambient += uLightColor[i] * max(dot(n, -uLightDirection[i]), 0.0);
+    }
+    vec3 sun = vec3(0.0);
+    float shine = 0.0;
+    if (uLightCount > 0) {
+        sun = uLightColor[0] * max(dot(n, -uLightDirection[0]), 0.0);
+        if (uSpecular > 0.0) {
+            vec3 h = normalize(normalize(uEye - world.xyz) - uLightDirection[0]);
+            shine = pow(max(dot(n, h), 0.0), 24.0) * uSpecular;
+        }
+    }
+#ifdef SHADOWS
+    // Pushed out along the normal by about a shadow texel, so a face does not shadow itself.
+    vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz;
+#endif
+#ifdef TEXTURED
     if (uMeshUV != 0) {
         vSurfaceUV = aUV * uTiling;
     } else {
         vec3 a = abs(n);
         vSurfaceUV = ((a.y >= a.x && a.y >= a.z) ? world.xz : (a.x >= a.z ? world.zy : world.xy)) / uTiling;
     }
-    // Pushed out along the normal by about a shadow texel, so a face does not shadow itself.
-    vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowOffset, 1.0)).xyz;
-    vAmbient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    for (int i = 1; i < 4; ++i) {
-        if (i >= uLightCount) break;
-        vAmbient += uLightColor[i] * max(dot(n, -uLightDirection[i]), 0.0);
-    }
-    vSun = vec3(0.0);
-    vShine = vec3(0.0);
-    if (uLightCount > 0) {
-        vSun = uLightColor[0] * max(dot(n, -uLightDirection[0]), 0.0);
-        if (uSpecular > 0.0) {
-            vec3 h = normalize(normalize(uEye - world.xyz) - uLightDirection[0]);
-            vShine = uLightColor[0] * (pow(max(dot(n, h), 0.0), 24.0) * uSpecular);
-        }
-    }
+    vMark = vec3(aUV, n.y > 0.5 ? 1.0 : 0.0);
+#endif
+#ifdef TWO_TONE
+    vTone = clamp((aPosition.y - uToneSplit) / uToneBand + 0.5, 0.0, 1.0);
+#endif
+#ifdef WATER
+    vWorld = world.xyz;
+#endif
+#if defined(SHADOWS) || defined(TEXTURED) || defined(WATER) || defined(TWO_TONE)
+    vAmbient = ambient;
+    vSun = sun;
+    vShine = shine;
+#else
+    vColor = uColor.rgb * (ambient + sun) + uLightColor[0] * shine;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
 const char* const kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec2 vSurfaceUV;
-in vec3 vShadow;
-in float vTone;
-in vec3 vAmbient;
-in vec3 vSun;
-in vec3 vShine;
 uniform vec4 uColor;
-uniform vec4 uColor2;
-uniform int uTwoTone;
-uniform int uSurface;
-uniform int uMeshUV;
-uniform float uMarkRepeat;
-uniform int uMarkAlongU;
-uniform mediump sampler2DArray uSurfaces;
+uniform vec3 uLightColor[4];
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+#ifdef SHADOWS
 uniform highp sampler2DShadow uShadowMap;
-uniform int uShadows;
 uniform int uShadowTaps;
 uniform float uShadowTexel;
 uniform float uShadowFade;
-uniform vec3 uLightColor[4];
-uniform vec3 uLightDirection[4];
+in vec3 vShadow;
+#endif
+#ifdef TEXTURED
+uniform mediump sampler2DArray uSurfaces;
+uniform float uLayer;
+uniform int uMarks;
+uniform float uMarkRepeat;
+uniform int uMarkAlongU;
+in vec2 vSurfaceUV;
+in vec3 vMark;
+#endif
+#ifdef TWO_TONE
+uniform vec4 uColor2;
+in float vTone;
+#endif
+#ifdef WATER
 uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
+uniform vec3 uLightDirection[4];
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform float uTime;
+in vec3 vWorld;
+#endif
+#if defined(SHADOWS) || defined(TEXTURED) || defined(WATER) || defined(TWO_TONE)
+in vec3 vAmbient;
+in vec3 vSun;
+in float vShine;
+#else
+in vec3 vColor;
+#endif
 out vec4 fragColor;
 
-const int kWater = 8;
-const int kAsphalt = 4;
-
+#ifdef SHADOWS
 float SunShadow(float distance) {
     vec3 p = vShadow;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     // A compare filtered over 2x2 texels; four of them at the higher levels for a wider edge.
     float s;
     if (uShadowTaps > 1) {
@@ -117,10 +152,13 @@ float SunShadow(float distance) {
     } else {
         s = texture(uShadowMap, p);
     }
-    // Faded out towards the end of the shadowed range, so its edge does not show.
-    return mix(s, 1.0, clamp((distance - uShadowFade) / (uShadowFade * 0.15), 0.0, 1.0));
+    // Beyond the map's depth nothing shadows; towards the end of the range the shadows fade out.
+    float fade = clamp((distance - uShadowFade) / (uShadowFade * 0.15), 0.0, 1.0);
+    return p.z > 1.0 ? 1.0 : mix(s, 1.0, fade);
 }
+#endif
 
+#ifdef WATER
 // Slopes of a few travelling waves.
 vec3 WaterNormal(vec2 p) {
     vec2 g = vec2(0.0);
@@ -132,46 +170,53 @@ vec3 WaterNormal(vec2 p) {
     g += d3 * 0.06 * cos(dot(d3, p) * 3.1 + uTime * 2.6);
     return normalize(vec3(-g.x, 1.0, -g.y));
 }
+#endif
 
 void main() {
-    vec3 toEye = uEye - vWorld;
-    float distance = length(toEye);
+    // The view depth, near enough the distance for fog, comes free with the fragment.
+    float distance = 1.0 / gl_FragCoord.w;
+#if defined(SHADOWS) || defined(TEXTURED) || defined(WATER) || defined(TWO_TONE)
     vec4 base = uColor;
-    if (uTwoTone != 0) base = mix(uColor, uColor2, clamp(vTone + 0.5, 0.0, 1.0));
-    float lit = uShadows != 0 ? SunShadow(distance) : 1.0;
-    vec3 c;
-    float alpha = base.a;
-    if (uSurface == kWater) {
-        vec3 v = toEye / max(distance, 1e-4);
-        vec3 n = WaterNormal(vWorld.xz);
-        float facing = max(dot(n, v), 0.0);
-        float f = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
-        vec3 r = reflect(-v, n);
-        vec3 sky = mix(uHorizon, uZenith, sqrt(clamp(r.y, 0.0, 1.0)));
-        vec3 h = normalize(v - uLightDirection[0]);
-        vec3 glint = uLightColor[0] * (pow(max(dot(n, h), 0.0), 64.0) * lit);
-        c = mix(base.rgb * (vAmbient + vSun * lit), sky, f) + glint;
-        alpha = mix(base.a, 1.0, f);
-    } else {
-        float shine = 1.0;
-        if (uSurface > 0) {
-            vec4 tex = texture(uSurfaces, vec3(vSurfaceUV, float(uSurface - 1)));
-            base.rgb *= tex.rgb * 2.0;
-            shine = tex.a * 2.0;
-            if (uSurface == kAsphalt && uMeshUV != 0 && vNormal.y > 0.5 * length(vNormal)) {
-                // Lane marks on the mesh's own coordinates, along its longer side: a dashed centre line, solid edges.
-                vec2 m = uMarkAlongU != 0 ? vUV.yx : vUV;
-                float u = abs(m.x - 0.5);
-                float centre = step(u, 0.012) * step(fract(m.y * uMarkRepeat), 0.5);
-                float edges = step(0.455, u) * step(u, 0.475);
-                base.rgb = mix(base.rgb, vec3(0.85, 0.85, 0.8), max(centre, edges));
-            }
-        }
-        c = base.rgb * (vAmbient + vSun * lit) + vShine * (lit * shine);
+#ifdef TWO_TONE
+    base = mix(uColor, uColor2, vTone);
+#endif
+    float lit = 1.0;
+#ifdef SHADOWS
+    lit = SunShadow(distance);
+#endif
+    float shine = vShine;
+#ifdef TEXTURED
+    vec4 tex = texture(uSurfaces, vec3(vSurfaceUV, uLayer));
+    base.rgb *= tex.rgb * 2.0;
+    shine *= tex.a * 2.0;
+    if (uMarks != 0) {
+        // Lane marks on the mesh's own coordinates, along its longer side: a dashed centre line, solid edges.
+        vec2 m = uMarkAlongU != 0 ? vMark.yx : vMark.xy;
+        float u = abs(m.x - 0.5);
+        float centre = step(u, 0.012) * step(fract(m.y * uMarkRepeat), 0.5);
+        float edges = step(0.455, u) * step(u, 0.475);
+        base.rgb = mix(base.rgb, vec3(0.85, 0.85, 0.8), max(centre, edges) * step(0.5, vMark.z));
     }
+#endif
+    vec3 c = base.rgb * (vAmbient + vSun * lit) + uLightColor[0] * (shine * lit);
+    float alpha = base.a;
+#ifdef WATER
+    vec3 toEye = uEye - vWorld;
+    vec3 v = normalize(toEye);
+    vec3 n = WaterNormal(vWorld.xz);
+    float f = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    vec3 r = reflect(-v, n);
+    vec3 sky = mix(uHorizon, uZenith, sqrt(clamp(r.y, 0.0, 1.0)));
+    vec3 h = normalize(v - uLightDirection[0]);
+    c = mix(c, sky, f) + uLightColor[0] * (pow(max(dot(n, h), 0.0), 64.0) * lit);
+    alpha = mix(base.a, 1.0, f);
+#endif
+#else
+    vec3 c = vColor;
+    float alpha = uColor.a;
+#endif
     float d = uFogDensity * distance;
-    c = mix(uFogColor, c, exp(-d * d));
-    fragColor = vec4(c, alpha);
+    fragColor = vec4(mix(uFogColor, c, exp(-d * d)), alpha);
 }
 )";
 

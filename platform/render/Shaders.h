@@ -6,7 +6,7 @@ namespace tw {
 // (Shader::Build adds the version line).
 namespace Shaders {
 // Meshes: hemisphere ambient, the lights with the sun's shadow, procedural surfaces, the second
-// colour of two-tone parts, water, fog.
+// colour of two-tone parts, water, fog; built in variants chosen by #define lines (see the source).
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 // Depth only, from the sun.
