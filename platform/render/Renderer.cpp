@@ -74,7 +74,7 @@ struct Draw {
 // Uniform locations of the lit program, looked up once.
 struct LitUniforms {
     int model, viewProjection, normalMatrix, shadowMatrix, shadowOffset, toneSplit, toneBand;
-    int color, color2, layer, marks, meshUV, tiling, markRepeat, markAlongU, specular, surfaces, shadowMap, shadowTaps,
+    int color, color2, layer, marks, meshUV, tiling, markRepeat, markAlongU, specular, surfaces, shadowMap,
         shadowTexel, shadowFade, skyAmbient, groundAmbient, lightCount, lightDirection, lightColor, eye, fogColor,
         fogDensity, horizon, zenith, time;
 };
@@ -85,11 +85,11 @@ struct ShadowView {
     Matrix4x4 lightViewProjection; // world to the map's clip space
     float texel = 0;               // (m) one texel's width
     float range = 0;               // (m) from the camera, where the shadows end
-    int taps = 1;                  // filtered compares per pixel
+    int taps = 1;                  // filtered compares per pixel: 1, or 4 for the wide soft edge
 };
 
 // The lit program's variants, by a mask of what the draw needs.
-enum LitFeature { kShadows = 1, kTextured = 2, kWater = 4, kTwoTone = 8, kLitVariants = 16 };
+enum LitFeature { kShadows = 1, kTextured = 2, kWater = 4, kTwoTone = 8, kSoftShadows = 16, kLitVariants = 32 };
 struct LitProgram {
     Shader shader;
     LitUniforms u{};
@@ -332,8 +332,16 @@ void EnsureShadowMap(int size) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#ifdef TW_GLES
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#else
+    // Outside the map nothing is shadowed.
+    const float far[4] = {1, 1, 1, 1};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, state->shadowFrame);
@@ -383,6 +391,7 @@ struct Pass {
     Sky sky;
     Fog fog;
     ShadowView shadow;
+    bool shadowsOnAll; // every draw takes the shadow, not only the ground and big shapes
 };
 
 void LookUp(Shader& l, LitUniforms& u) {
@@ -404,7 +413,6 @@ void LookUp(Shader& l, LitUniforms& u) {
     u.specular = l.Uniform("uSpecular");
     u.surfaces = l.Uniform("uSurfaces");
     u.shadowMap = l.Uniform("uShadowMap");
-    u.shadowTaps = l.Uniform("uShadowTaps");
     u.shadowTexel = l.Uniform("uShadowTexel");
     u.shadowFade = l.Uniform("uShadowFade");
     u.skyAmbient = l.Uniform("uSkyAmbient");
@@ -427,6 +435,7 @@ bool BuildLit(LitProgram& p, int features, std::string* error) {
     if (features & kTextured) defines += "#define TEXTURED\n";
     if (features & kWater) defines += "#define WATER\n";
     if (features & kTwoTone) defines += "#define TWO_TONE\n";
+    if (features & kSoftShadows) defines += "#define SOFT_SHADOWS\n";
     if (!p.shader.Build("lit " + std::to_string(features), (defines + Shaders::kLitVertex).c_str(),
                         (defines + Shaders::kLitFragment).c_str(), error)) {
         return false;
@@ -473,7 +482,6 @@ void PrepareLit(LitProgram& p, const Pass& pass) {
         glUniform1f(u.shadowOffset, shadow.texel * 1.5f);
         glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(state->shadowSize));
         glUniform1f(u.shadowFade, shadow.range * 0.85f);
-        glUniform1i(u.shadowTaps, shadow.taps);
     }
     float dirs[kMaxLights * 3] = {};
     float colors[kMaxLights * 3] = {};
@@ -497,8 +505,15 @@ void PrepareLit(LitProgram& p, const Pass& pass) {
 
 const std::string kSecondColour = "_Color2";
 
-int FeaturesOf(const Draw& d, bool shadows) {
-    int f = shadows ? kShadows : 0;
+// Below the top levels only the ground, roads and big shapes take the sun's shadow: a shadowed
+// pixel costs llvmpipe about twice a plain one, and the shadows players look for fall on the ground.
+bool Receives(const Draw& d) {
+    const Material* m = d.material;
+    return (m && m->texture != Surface::Flat) || std::max(d.world.size.x, d.world.size.z) > 8.0f;
+}
+
+int FeaturesOf(const Draw& d, bool shadows, bool soft) {
+    int f = shadows ? (soft ? kShadows | kSoftShadows : kShadows) : 0;
     const Material* m = d.material;
     if (!m) return f;
     if (m->texture == Surface::Water) f |= kWater;
@@ -510,7 +525,7 @@ int FeaturesOf(const Draw& d, bool shadows) {
 void DrawMeshes(const std::vector<Draw>& draws, const Pass& pass, Renderer::Stats& stats) {
     LitProgram* current = nullptr;
     for (const Draw& d : draws) {
-        LitProgram& p = LitFor(FeaturesOf(d, pass.shadow.on));
+        LitProgram& p = LitFor(FeaturesOf(d, pass.shadow.on && (pass.shadowsOnAll || Receives(d)), pass.shadow.taps > 1));
         if (&p != current) {
             p.shader.Use();
             if (p.prepared != state->pass) {
@@ -748,7 +763,7 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     glBindTexture(GL_TEXTURE_2D, shadow.on ? state->shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
     ++state->pass;
-    Pass pass{viewProjection, eye, colours, fog, shadow};
+    Pass pass{viewProjection, eye, colours, fog, shadow, q.shadowsOnAll};
     DrawMeshes(opaque, pass, stats);
     glDisable(GL_CULL_FACE);
     if (sky) DrawSky(viewProjection, eye, colours, fog, far);
@@ -803,12 +818,12 @@ Matrix4x4 Renderer::ModelMatrix(const Transform& t) { return DrawnPose::WorldMat
 
 RenderQuality Renderer::QualityFor(int level) {
     static const RenderQuality levels[] = {
-        {false, 1, false, 0.5f, 0, 0},     // Fastest
-        {true, 2, false, 0.75f, 512, 40},  // Fast
-        {true, 1, true, 1, 1024, 60},      // Simple
-        {true, 1, true, 1, 1024, 80},      // Good
-        {true, 1, true, 1, 2048, 100},     // Beautiful
-        {true, 1, true, 1, 2048, 120},     // Fantastic
+        {false, 1, false, 0.5f, 0, 0, false},     // Fastest
+        {true, 2, false, 0.75f, 512, 40, false},  // Fast
+        {true, 1, true, 1, 1024, 60, false},      // Simple
+        {true, 1, true, 1, 1024, 80, true},       // Good
+        {true, 1, true, 1, 2048, 100, true},      // Beautiful
+        {true, 1, true, 1, 2048, 120, true},      // Fantastic
     };
     constexpr int count = static_cast<int>(sizeof(levels) / sizeof(levels[0]));
     return levels[std::clamp(level, 0, count - 1)];

@@ -16,6 +16,7 @@ struct RenderQuality {
     float drawDistance = 1;   // times each camera's far plane
     int shadowSize = 1024;    // (texels) per side of the sun's shadow map; 0 draws no shadows
     float shadowDistance = 60; // (m) from the camera, how far shadows reach
+    bool shadowsOnAll = false; // shadows on every shape, not only the ground and big ones
 };
 
 // Draws the scene with OpenGL: every enabled camera by depth, each with the sun's shadow map, the lit

@@ -2,7 +2,7 @@
 
 namespace tw::Shaders {
 
-// Built in variants: SHADOWS (the sun's map), TEXTURED (a procedural surface), WATER, TWO_TONE.
+// Built in variants: SHADOWS (the sun's map; SOFT_SHADOWS filters it wider and fades it out), TEXTURED (a procedural surface), WATER, TWO_TONE.
 // Without any of them the whole colour is worked out per vertex. Light is per vertex throughout:
 // on llvmpipe the pixels are the frame's cost, and the shapes are low-poly.
 const char* const kLitVertex = R"(
@@ -102,7 +102,6 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 #ifdef SHADOWS
 uniform highp sampler2DShadow uShadowMap;
-uniform int uShadowTaps;
 uniform float uShadowTexel;
 uniform float uShadowFade;
 in vec3 vShadow;
@@ -140,21 +139,22 @@ out vec4 fragColor;
 #ifdef SHADOWS
 float SunShadow(float distance) {
     vec3 p = vShadow;
-    // A compare filtered over 2x2 texels; four of them at the higher levels for a wider edge.
-    float s;
-    if (uShadowTaps > 1) {
-        float t = uShadowTexel * 0.75;
-        s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z));
-        s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z));
-        s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z));
-        s += texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
-        s *= 0.25;
-    } else {
-        s = texture(uShadowMap, p);
-    }
-    // Beyond the map's depth nothing shadows; towards the end of the range the shadows fade out.
-    float fade = clamp((distance - uShadowFade) / (uShadowFade * 0.15), 0.0, 1.0);
-    return p.z > 1.0 ? 1.0 : mix(s, 1.0, fade);
+#ifdef SOFT_SHADOWS
+    // Four compares, each filtered over 2x2 texels: an edge about two texels wide.
+    float t = uShadowTexel * 0.75;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
+    s *= 0.25;
+    // Towards the end of the range the shadows fade out.
+    s = mix(s, 1.0, clamp((distance - uShadowFade) / (uShadowFade * 0.15), 0.0, 1.0));
+#else
+    // One compare filtered over 2x2 texels: a soft edge a texel wide.
+    float s = texture(uShadowMap, p);
+#endif
+    // Beyond the map's depth nothing shadows.
+    return p.z > 1.0 ? 1.0 : s;
 }
 #endif
 
