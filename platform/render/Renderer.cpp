@@ -468,8 +468,8 @@ void PrepareLit(LitProgram& p, const Pass& pass) {
     // Hemisphere ambient: the sky's tint from above, a darker warm bounce from below.
     const Color& a = RenderSettings::ambientLight;
     float skyLum = std::max(0.3f * sky.zenith.r + 0.59f * sky.zenith.g + 0.11f * sky.zenith.b, 0.05f);
-    Color skyAmbient(a.r * (0.6f + 0.6f * sky.zenith.r / skyLum), a.g * (0.6f + 0.6f * sky.zenith.g / skyLum),
-                     a.b * (0.6f + 0.6f * sky.zenith.b / skyLum), 1);
+    Color skyAmbient(a.r * (0.75f + 0.35f * sky.zenith.r / skyLum), a.g * (0.75f + 0.35f * sky.zenith.g / skyLum),
+                     a.b * (0.75f + 0.35f * sky.zenith.b / skyLum), 1);
     Color groundAmbient(a.r * 0.7f, a.g * 0.65f, a.b * 0.58f, 1);
     SetColor3(u.skyAmbient, skyAmbient);
     SetColor3(u.groundAmbient, groundAmbient);
