@@ -1,3 +1,5 @@
+// The passes (shadow map, lit meshes, sky, sprites) share one block of GL state and the draw lists,
+// so they stay in this file; the programs' text is in Shaders.cpp and the surfaces in SurfaceTextures.cpp.
 #include "platform/render/Renderer.h"
 
 #include <epoxy/gl.h>
