@@ -1,7 +1,9 @@
-// The frame cost of the garage, split into simulation, UI and drawing.
+// The frame cost of the garage and the levels, split into simulation, UI and drawing (shadows, scene,
+// UI), on one, two and all cores.
 // Run it headless, or under `xvfb-run -a build/bench/frame` for the drawn parts.
 #include <sched.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +12,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIDraw.h"
@@ -83,8 +86,8 @@ void UIDrawLists(benchmark::State& state) {
 BENCHMARK(UIDrawLists)->Unit(benchmark::kMicrosecond);
 
 // The whole drawn frame in a 1280x720 window: the scene, the UI and the swap. Arguments: the
-// scene's build index (0 the garage, 1 the drive, 3 the airfield, the busiest), the cores (0
-// all) and whether the frame is kept. CPU time counts the rasteriser's threads too: on a busy
+// scene's build index (0 the garage, 3 the airfield, 5 the city, the busiest), the cores (0 all)
+// and whether the frame is kept. CPU time counts the rasteriser's threads too: on a busy
 // machine it shows the work where the wall time shows the wait.
 void Drawing(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
@@ -107,10 +110,61 @@ void Drawing(benchmark::State& state) {
     Window::KeepFrames(true);
 }
 BENCHMARK(Drawing)
-    ->ArgsProduct({{0, 1, 3}, {1, 2, 0}, {1, 0}})
+    ->ArgsProduct({{0, 3, 5}, {1, 2, 0}, {0}})
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(Drawing)
+    ->Args({0, 2, 1})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+// Where the drawn frame goes on two cores, at a quality level: the sun's shadow map, the rest of the
+// scene, and the UI with the swap (the frame less the other two). Arguments: the scene's build index
+// and the quality level (2 the default, 0 the lowest). The GPU is waited for after each part, so the
+// total is a little above the Drawing figure.
+void DrawingSplit(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    Cores cores(2);
+    Window::KeepFrames(false);
+    std::string error;
+    if (!Window::Open(1280, 720, "bench", &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    LoadScene(static_cast<int>(state.range(0)));
+    int quality = QualitySettings::GetQualityLevel();
+    QualitySettings::SetQualityLevel(static_cast<int>(state.range(1)));
+    Renderer::SetTimed(true);
+    double shadows = 0;
+    double scene = 0;
+    double total = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        Window::Draw();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        shadows += Renderer::lastFrame().shadowMs;
+        scene += Renderer::lastFrame().sceneMs;
+    }
+    auto n = static_cast<double>(state.iterations());
+    state.counters["shadow_ms"] = shadows / n;
+    state.counters["scene_ms"] = scene / n;
+    state.counters["ui_swap_ms"] = (total - shadows - scene) / n;
+    state.counters["casters"] = Renderer::lastFrame().shadowCasters;
+    Renderer::SetTimed(false);
+    QualitySettings::SetQualityLevel(quality);
+    Engine::Reset();
+    Window::Close();
+    Window::KeepFrames(true);
+}
+BENCHMARK(DrawingSplit)
+    ->ArgsProduct({{0, 3, 5}, {2, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // A level load in a window as the game does it: the scene built, woken and drawn once.
 void LoadDrawn(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {

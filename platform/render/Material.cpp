@@ -1,5 +1,7 @@
 #include "platform/render/Material.h"
 
+#include <cmath>
+
 namespace tw {
 
 namespace {
@@ -46,8 +48,16 @@ void Codec<std::shared_ptr<Material>>::Read(const json& j, std::shared_ptr<Mater
                 Codec<Color>::Read(c, read, ctx);
                 m->SetColor(property, read);
             }
+        } else if (key == "texture") {
+            Codec<Surface>::Read(value, m->texture, ctx);
+        } else if (key == "uv") {
+            Codec<SurfaceUV>::Read(value, m->uv, ctx);
+        } else if (key == "tiling") {
+            Codec<float>::Read(value, m->tiling, ctx);
+            if (!(m->tiling > 0) || !std::isfinite(m->tiling)) ThrowExpected("a tiling above 0", value);
         } else {
-            throw FieldError("unknown material key \"" + key + "\" (expected name, color or colors)");
+            throw FieldError("unknown material key \"" + key +
+                             "\" (expected name, color, colors, texture, uv or tiling)");
         }
     }
     ctx.field = base;
@@ -63,6 +73,11 @@ json Codec<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material>& v,
         json colors = json::object();
         for (const auto& [property, c] : v->colors) colors[property] = Codec<Color>::Write(c, ctx);
         out["colors"] = colors;
+    }
+    if (v->texture != Surface::Flat) {
+        out["texture"] = Codec<Surface>::Write(v->texture, ctx);
+        out["uv"] = Codec<SurfaceUV>::Write(v->uv, ctx);
+        out["tiling"] = Codec<float>::Write(v->tiling, ctx);
     }
     return out;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,8 +9,23 @@
 
 namespace tw {
 
+// The procedural surface a material draws with; Flat is the plain colour.
+enum class Surface { Flat, Grass, Dirt, Sand, Asphalt, Concrete, Rock, Metal, Water };
+template <>
+struct EnumNames<Surface> {
+    static constexpr std::array<const char*, 9> names{"flat",     "grass", "dirt",  "sand", "asphalt",
+                                                      "concrete", "rock",  "metal", "water"};
+};
+
+// Where a surface's texture coordinates come from.
+enum class SurfaceUV { World, Mesh };
+template <>
+struct EnumNames<SurfaceUV> {
+    static constexpr std::array<const char*, 2> names{"world", "mesh"};
+};
+
 // Surface settings shared by every renderer that draws with it: a main colour ("_Color")
-// and further named colour properties ("_Color2", "_ReflectColor").
+// and further named colour properties ("_Color2", "_ReflectColor"), and the procedural surface.
 class Material {
 public:
     Material() = default;
@@ -18,6 +34,10 @@ public:
     std::string name;
     Color color = Color::white();
     std::map<std::string, Color> colors; // named properties besides the main colour
+    // The surface's detail multiplies the main colour; water draws its own waves and sheen.
+    Surface texture = Surface::Flat;
+    SurfaceUV uv = SurfaceUV::World;
+    float tiling = 4; // (m) per repeat with world coordinates, repeats per unit with the mesh's
 
     // "_Color" is the main colour.
     void SetColor(const std::string& property, const Color& c);
@@ -26,8 +46,11 @@ public:
     bool HasProperty(const std::string& property) const;
 };
 
-// {"name": "Body", "color": [r, g, b, a], "colors": {"_Color2": [r, g, b, a]}}, every key
-// optional; null is no material. Copies share the material, as renderers do.
+// {"name": "Body", "color": [r, g, b, a], "colors": {"_Color2": [r, g, b, a]}, "texture": "grass",
+// "uv": "world", "tiling": 4}, every key optional; null is no material. "texture" is one of flat (the
+// default: plain colour), grass, dirt, sand, asphalt (with lane marks along the mesh's v), concrete,
+// rock, metal or water; "uv" is world (planar along the face's main axis) or mesh. Copies share the
+// material, as renderers do.
 template <>
 struct Codec<std::shared_ptr<Material>> {
     static void Read(const json& j, std::shared_ptr<Material>& v, ReadContext& ctx);

@@ -1,14 +1,18 @@
+// The passes (shadow map, lit meshes, sky, sprites) share one block of GL state and the draw lists,
+// so they stay in this file; the programs' text is in Shaders.cpp and the surfaces in SurfaceTextures.cpp.
 #include "platform/render/Renderer.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/particles/ParticleSystem.h"
@@ -20,98 +24,28 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shader.h"
+#include "platform/render/Shaders.h"
+#include "platform/render/SurfaceTextures.h"
 
 namespace tw {
 namespace {
 
 constexpr int kMaxLights = 4;
+constexpr int kSurfaceUnit = 0; // texture units
+constexpr int kShadowUnit = 1;
 
-const char* const kLitVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat4 uView;
-uniform mat4 uProjection;
-uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out float vDistance;
-void main() {
-    vec4 viewPos = uView * (uModel * vec4(aPosition, 1.0));
-    vNormal = uNormalMatrix * aNormal;
-    vDistance = length(viewPos.xyz);
-    gl_Position = uProjection * viewPos;
-}
-)";
-
-const char* const kLitFragment = R"(
-in vec3 vNormal;
-in float vDistance;
-uniform vec4 uColor;
-uniform vec3 uAmbient;
-uniform int uLightCount;
-uniform vec3 uLightDirection[4];
-uniform vec3 uLightColor[4];
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-out vec4 fragColor;
-void main() {
-    float len = length(vNormal);
-    vec3 n = len > 0.0 ? vNormal / len : vec3(0.0);
-    vec3 light = uAmbient;
-    for (int i = 0; i < 4; ++i) {
-        if (i >= uLightCount) break;
-        light += uLightColor[i] * max(dot(n, -uLightDirection[i]), 0.0);
+// Per surface: shine (times the sun's colour at the highlight) before the texture's own alpha.
+float SpecularOf(Surface s) {
+    switch (s) {
+    case Surface::Flat: return 0;
+    case Surface::Metal: return 0.6f;
+    case Surface::Water: return 1.2f;
+    case Surface::Asphalt:
+    case Surface::Concrete:
+    case Surface::Rock: return 0.08f;
+    default: return 0.03f;
     }
-    vec3 c = uColor.rgb * light;
-    if (uFog != 0) {
-        float d = uFogDensity * vDistance;
-        c = mix(uFogColor, c, clamp(exp(-d * d), 0.0, 1.0));
-    }
-    fragColor = vec4(c, uColor.a);
 }
-)";
-
-const char* const kSpriteVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUV;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uView;
-uniform mat4 uProjection;
-out vec2 vUV;
-out vec4 vColor;
-out float vDistance;
-void main() {
-    vec4 viewPos = uView * vec4(aPosition, 1.0);
-    vUV = aUV;
-    vColor = aColor;
-    vDistance = length(viewPos.xyz);
-    gl_Position = uProjection * viewPos;
-}
-)";
-
-// A round sprite with a soft edge; `uFalloff` sharpens the glow of lens flares.
-const char* const kSpriteFragment = R"(
-in vec2 vUV;
-in vec4 vColor;
-in float vDistance;
-uniform float uFalloff;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-out vec4 fragColor;
-void main() {
-    vec2 p = vUV * 2.0 - 1.0;
-    float r2 = dot(p, p);
-    if (r2 > 1.0) discard;
-    vec3 c = vColor.rgb;
-    if (uFog != 0) {
-        float d = uFogDensity * vDistance;
-        c = mix(uFogColor, c, clamp(exp(-d * d), 0.0, 1.0));
-    }
-    fragColor = vec4(c, vColor.a * pow(1.0 - r2, uFalloff));
-}
-)";
 
 struct GpuMesh {
     std::weak_ptr<Mesh> mesh;
@@ -129,17 +63,54 @@ struct SpriteVertex {
 };
 
 struct Draw {
-    const MeshRenderer* renderer;
     GpuMesh* gpu;
     int subMesh;
+    const Material* material; // null: the magenta of a missing material
     Color color;
     Matrix4x4 model;
-    float viewDepth; // (m) for sorting see-through draws
+    Bounds meshBounds; // (m) in the mesh's own space
+    Bounds world;      // (m)
+    float viewDepth;   // (m) for sorting
+};
+
+// Uniform locations of the lit program, looked up once.
+struct LitUniforms {
+    int model, viewProjection, normalMatrix, shadowMatrix, shadowOffset, toneSplit, toneBand;
+    int color, color2, layer, marks, meshUV, tiling, markRepeat, markAlongU, specular, surfaces, shadowMap,
+        shadowTexel, shadowFade, skyAmbient, groundAmbient, lightCount, lightDirection, lightColor, eye, fogColor,
+        fogDensity, horizon, zenith, time;
+};
+
+// The sun's view of the world around the camera.
+struct ShadowView {
+    bool on = false;
+    Matrix4x4 lightViewProjection; // world to the map's clip space
+    float texel = 0;               // (m) one texel's width
+    float range = 0;               // (m) from the camera, where the shadows end
+    int taps = 1;                  // filtered compares per pixel: 1, or 4 for the wide soft edge
+};
+
+// The lit program's variants, by a mask of what the draw needs.
+enum LitFeature { kShadows = 1, kTextured = 2, kWater = 4, kTwoTone = 8, kSoftShadows = 16, kLitVariants = 32 };
+struct LitProgram {
+    Shader shader;
+    LitUniforms u{};
+    bool tried = false;    // built, or failed to build, once
+    int64_t prepared = -1; // the camera pass whose uniforms it holds
 };
 
 struct State {
-    Shader lit;
+    LitProgram lit[kLitVariants];
+    int64_t pass = 0; // counts camera passes
+    Shader shadow;
+    Shader sky;
     Shader sprite;
+    GLuint surfaceTexture = 0;
+    GLuint shadowTexture = 0;
+    GLuint shadowFrame = 0;
+    int shadowSize = 0; // (texels) of shadowTexture
+    GLuint emptyVao = 0; // the sky's triangle needs no vertices
+    bool timed = false;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint spriteVao = 0;
     GLuint spriteVbo = 0;
@@ -217,13 +188,6 @@ void PruneMeshes() {
     }
 }
 
-void SetFog(Shader& s) {
-    glUniform1i(s.Uniform("uFog"), RenderSettings::fog ? 1 : 0);
-    glUniform3f(s.Uniform("uFogColor"), RenderSettings::fogColor.r, RenderSettings::fogColor.g,
-                RenderSettings::fogColor.b);
-    glUniform1f(s.Uniform("uFogDensity"), std::max(RenderSettings::fogDensity, 0.0f));
-}
-
 void SetCameraMatrices(Shader& s, const Matrix4x4& view, const Matrix4x4& projection) {
     glUniformMatrix4fv(s.Uniform("uView"), 1, GL_FALSE, view.m);
     glUniformMatrix4fv(s.Uniform("uProjection"), 1, GL_FALSE, projection.m);
@@ -231,66 +195,302 @@ void SetCameraMatrices(Shader& s, const Matrix4x4& view, const Matrix4x4& projec
 
 bool Sees(const Camera& cam, const GameObject& go) { return ((cam.cullingMask >> go.layer()) & 1) != 0; }
 
-// The renderers a camera sees, one draw per sub-mesh, opaque ones first.
-void CollectDraws(const Camera& cam, const Matrix4x4& view, std::vector<Draw>& opaque, std::vector<Draw>& clear) {
+// The six planes of a view-projection, each as (normal, offset) with the inside positive.
+struct Frustum {
+    Vector4 planes[6];
+    explicit Frustum(const Matrix4x4& m) {
+        Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 + r2;
+        planes[5] = r3 - r2;
+    }
+    bool Touches(const Bounds& b) const {
+        Vector3 c = b.center;
+        Vector3 e = b.extents();
+        for (const Vector4& p : planes) {
+            float reach = std::fabs(p.x) * e.x + std::fabs(p.y) * e.y + std::fabs(p.z) * e.z;
+            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w + reach < 0) return false;
+        }
+        return true;
+    }
+};
+
+// The renderers a camera sees, one draw per sub-mesh: those in view, and those that may cast a shadow
+// into it (`casters`, opaque only).
+void CollectDraws(const Camera& cam, const Matrix4x4& view, const Frustum& frustum, const Frustum* shadowBox,
+                  std::vector<Draw>& opaque, std::vector<Draw>& clear, std::vector<Draw>& casters) {
     for (MeshRenderer* r : Engine::Get().FindObjectsOfType<MeshRenderer>()) {
         if (!r->enabled() || !Sees(cam, *r->gameObject())) continue;
         auto mesh = r->drawnMesh();
         if (!mesh || mesh->subMeshCount() == 0) continue;
+        Bounds world = r->bounds();
+        bool inView = frustum.Touches(world);
+        // Flat wide slabs (the ground) only receive: as casters they would cover the whole map.
+        bool casts = shadowBox && shadowBox->Touches(world) && !(world.size.y < 0.5f && world.size.x > 150.0f);
+        if (!inView && !casts) continue;
         GpuMesh* gpu = Upload(mesh);
         Matrix4x4 model = DrawnPose::WorldMatrix(r->gameObject()->transform());
-        float depth = view.MultiplyPoint3x4(r->bounds().center).z;
+        float depth = view.MultiplyPoint3x4(world.center).z;
         const auto& materials = r->sharedMaterials();
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             if (gpu->subMeshes[static_cast<size_t>(s)].second == 0) continue;
             // A renderer without a material is a mistake in the scene: it shows in magenta.
-            Color color = Color::magenta();
-            if (!materials.empty()) {
-                const auto& m = materials[std::min(static_cast<size_t>(s), materials.size() - 1)];
-                if (m) color = m->color;
-            }
-            Draw d{r, gpu, s, color, model, depth};
-            (color.a < 0.999f ? clear : opaque).push_back(d);
+            const Material* m = nullptr;
+            if (!materials.empty()) m = materials[std::min(static_cast<size_t>(s), materials.size() - 1)].get();
+            Color color = m ? m->color : Color::magenta();
+            Draw d{gpu, s, m, color, model, mesh->bounds(), world, depth};
+            bool seeThrough = color.a < 0.999f;
+            if (inView) (seeThrough ? clear : opaque).push_back(d);
+            if (casts && !seeThrough && !(m && m->texture == Surface::Water)) casters.push_back(d);
         }
     }
 }
 
-void DrawMeshes(const std::vector<Draw>& draws, Renderer::Stats& stats) {
-    Shader& s = state->lit;
-    for (const Draw& d : draws) {
-        glUniformMatrix4fv(s.Uniform("uModel"), 1, GL_FALSE, d.model.m);
-        Matrix4x4 inv = d.model.inverse().transpose();
-        float normal[9];
-        for (int c = 0; c < 3; ++c) {
-            for (int r = 0; r < 3; ++r) normal[c * 3 + r] = inv(r, c);
-        }
-        glUniformMatrix3fv(s.Uniform("uNormalMatrix"), 1, GL_FALSE, normal);
-        glUniform4f(s.Uniform("uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
-        // A mirroring scale turns the faces' winding round.
-        glFrontFace(d.model.determinant() < 0 ? GL_CCW : GL_CW);
-        glBindVertexArray(d.gpu->vao);
-        auto [first, count] = d.gpu->subMeshes[static_cast<size_t>(d.subMesh)];
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(GLuint)));
-        ++stats.drawCalls;
-        stats.triangles += count / 3;
-    }
-    glFrontFace(GL_CW);
+// The counts are the cameras' own: the shadow pass counts its casters apart.
+void Submit(const Draw& d, Renderer::Stats* stats) {
+    glBindVertexArray(d.gpu->vao);
+    auto [first, count] = d.gpu->subMeshes[static_cast<size_t>(d.subMesh)];
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(GLuint)));
+    if (!stats) return;
+    ++stats->drawCalls;
+    stats->triangles += count / 3;
 }
 
-void PrepareLit(const Matrix4x4& view, const Matrix4x4& projection) {
-    Shader& s = state->lit;
+// A camera's sky: its background colour overhead, paling to a haze at the horizon.
+struct Sky {
+    Color zenith, horizon, below;
+};
+Sky SkyOf(const Camera& cam) {
+    const Color& b = cam.backgroundColor;
+    Color zenith(b.r, b.g, b.b, 1);
+    Color haze(0.86f, 0.89f, 0.92f, 1);
+    Color horizon = Color::Lerp(b, haze, 0.55f);
+    Color below = Color::Lerp(horizon, Color(0.45f, 0.47f, 0.45f, 1), 0.4f);
+    return {zenith, horizon, below};
+}
+
+// Fog as the scene sets it, or else a haze the colour of the horizon that swallows the far plane.
+struct Fog {
+    Color color;
+    float density; // (1/m)
+};
+Fog FogOf(const Sky& sky, float far) {
+    if (RenderSettings::fog) return {RenderSettings::fogColor, std::max(RenderSettings::fogDensity, 0.0f)};
+    return {sky.horizon, 1.3f / std::max(far, 1.0f)};
+}
+
+Light* Sun() {
+    auto lights = Light::allLights();
+    return lights.empty() ? nullptr : lights[0];
+}
+
+Vector3 SunDirection(const Light& sun) { return DrawnPose::Rotation(sun.gameObject()->transform()) * Vector3::forward(); }
+
+// A light-space box around the near part of the view, from a sphere round the frustum slice up to `range`,
+// moved in whole texels so the shadows' edges do not crawl as the camera moves.
+ShadowView FitShadow(const Camera& cam, const Vector3& sunDirection, float range, int size) {
+    ShadowView v;
+    const Transform& t = cam.gameObject()->transform();
+    Vector3 eye = DrawnPose::Position(t);
+    Vector3 forward = DrawnPose::Rotation(t) * Vector3::forward();
+    float tanY = std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float tanX = tanY * Camera::aspect();
+    float k2 = tanX * tanX + tanY * tanY;
+    float n = cam.nearClipPlane;
+    float f = std::max(range, n + 1);
+    float zc = std::min((1 + k2) * (f + n) * 0.5f, f);
+    float radius = std::sqrt((f - zc) * (f - zc) + f * f * k2);
+    Vector3 centre = eye + forward * zc;
+    Vector3 dir = sunDirection.normalized();
+    Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    Matrix4x4 turn = Matrix4x4::LookAt(Vector3::zero(), dir, up);
+    Vector3 c = turn.MultiplyPoint3x4(centre);
+    float texel = radius * 2 / static_cast<float>(size);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float behind = 150; // (m) of casters between the sun and the box, tall ones included
+    Matrix4x4 projection = Matrix4x4::Ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                            c.z - radius - behind, c.z + radius);
+    v.on = true;
+    v.lightViewProjection = projection * turn;
+    v.texel = texel;
+    v.range = f;
+    v.taps = size >= 2048 ? 4 : 1;
+    return v;
+}
+
+void EnsureShadowMap(int size) {
+    if (state->shadowTexture && state->shadowSize == size) return;
+    if (!state->shadowTexture) {
+        glGenTextures(1, &state->shadowTexture);
+        glGenFramebuffers(1, &state->shadowFrame);
+    }
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, state->shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#ifdef TW_GLES
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#else
+    // Outside the map nothing is shadowed.
+    const float far[4] = {1, 1, 1, 1};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
+#endif
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, state->shadowFrame);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, state->shadowTexture, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    state->shadowSize = size;
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// The casters' depths seen from the sun; leaves the caller's frame buffer bound again.
+void DrawShadowMap(const ShadowView& v, const std::vector<Draw>& casters, int size, Renderer::Stats& stats) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    EnsureShadowMap(size);
+    glBindFramebuffer(GL_FRAMEBUFFER, state->shadowFrame);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Both faces cast, so open shapes and thin boards do too.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    Shader& s = state->shadow;
     s.Use();
-    SetCameraMatrices(s, view, projection);
-    SetFog(s);
+    int modelLight = s.Uniform("uModelLight");
+    for (const Draw& d : casters) {
+        Matrix4x4 m = v.lightViewProjection * d.model;
+        glUniformMatrix4fv(modelLight, 1, GL_FALSE, m.m);
+        Submit(d, nullptr);
+    }
+    stats.shadowCasters += static_cast<int>(casters.size());
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void SetColor3(int location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
+
+// What every lit draw of one camera pass shares.
+struct Pass {
+    Matrix4x4 viewProjection;
+    Vector3 eye;
+    Sky sky;
+    Fog fog;
+    ShadowView shadow;
+    bool shadowsOnAll; // every draw takes the shadow, not only the ground and big shapes
+};
+
+void LookUp(Shader& l, LitUniforms& u) {
+    u.model = l.Uniform("uModel");
+    u.viewProjection = l.Uniform("uViewProjection");
+    u.normalMatrix = l.Uniform("uNormalMatrix");
+    u.shadowMatrix = l.Uniform("uShadowMatrix");
+    u.shadowOffset = l.Uniform("uShadowOffset");
+    u.toneSplit = l.Uniform("uToneSplit");
+    u.toneBand = l.Uniform("uToneBand");
+    u.color = l.Uniform("uColor");
+    u.color2 = l.Uniform("uColor2");
+    u.layer = l.Uniform("uLayer");
+    u.marks = l.Uniform("uMarks");
+    u.meshUV = l.Uniform("uMeshUV");
+    u.tiling = l.Uniform("uTiling");
+    u.markRepeat = l.Uniform("uMarkRepeat");
+    u.markAlongU = l.Uniform("uMarkAlongU");
+    u.specular = l.Uniform("uSpecular");
+    u.surfaces = l.Uniform("uSurfaces");
+    u.shadowMap = l.Uniform("uShadowMap");
+    u.shadowTexel = l.Uniform("uShadowTexel");
+    u.shadowFade = l.Uniform("uShadowFade");
+    u.skyAmbient = l.Uniform("uSkyAmbient");
+    u.groundAmbient = l.Uniform("uGroundAmbient");
+    u.lightCount = l.Uniform("uLightCount");
+    u.lightDirection = l.Uniform("uLightDirection[0]");
+    u.lightColor = l.Uniform("uLightColor[0]");
+    u.eye = l.Uniform("uEye");
+    u.fogColor = l.Uniform("uFogColor");
+    u.fogDensity = l.Uniform("uFogDensity");
+    u.horizon = l.Uniform("uHorizon");
+    u.zenith = l.Uniform("uZenith");
+    u.time = l.Uniform("uTime");
+}
+
+bool BuildLit(LitProgram& p, int features, std::string* error) {
+    p.tried = true;
+    std::string defines;
+    if (features & kShadows) defines += "#define SHADOWS\n";
+    if (features & kTextured) defines += "#define TEXTURED\n";
+    if (features & kWater) defines += "#define WATER\n";
+    if (features & kTwoTone) defines += "#define TWO_TONE\n";
+    if (features & kSoftShadows) defines += "#define SOFT_SHADOWS\n";
+    if (!p.shader.Build("lit " + std::to_string(features), (defines + Shaders::kLitVertex).c_str(),
+                        (defines + Shaders::kLitFragment).c_str(), error)) {
+        return false;
+    }
+    LookUp(p.shader, p.u);
+    return true;
+}
+
+// Variants are built on first use; one that does not build draws as the plain one (built at Init).
+LitProgram& LitFor(int features) {
+    LitProgram& p = state->lit[features];
+    if (!p.tried) {
+        std::string error;
+        if (!BuildLit(p, features, &error)) Log::Error("renderer: " + error);
+    }
+    return p.shader.valid() ? p : state->lit[0];
+}
+
+void PrepareLit(LitProgram& p, const Pass& pass) {
+    const LitUniforms& u = p.u;
+    const Sky& sky = pass.sky;
+    const ShadowView& shadow = pass.shadow;
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, pass.viewProjection.m);
+    glUniform3f(u.eye, pass.eye.x, pass.eye.y, pass.eye.z);
+    SetColor3(u.fogColor, pass.fog.color);
+    glUniform1f(u.fogDensity, pass.fog.density);
+    SetColor3(u.horizon, sky.horizon);
+    SetColor3(u.zenith, sky.zenith);
+    glUniform1f(u.time, static_cast<float>(std::fmod(Time::timeAsDouble(), 3600.0)));
+    // Hemisphere ambient: the sky's tint from above, a darker warm bounce from below.
     const Color& a = RenderSettings::ambientLight;
-    glUniform3f(s.Uniform("uAmbient"), a.r, a.g, a.b);
+    float skyLum = std::max(0.3f * sky.zenith.r + 0.59f * sky.zenith.g + 0.11f * sky.zenith.b, 0.05f);
+    Color skyAmbient(a.r * (0.75f + 0.35f * sky.zenith.r / skyLum), a.g * (0.75f + 0.35f * sky.zenith.g / skyLum),
+                     a.b * (0.75f + 0.35f * sky.zenith.b / skyLum), 1);
+    Color groundAmbient(a.r * 0.7f, a.g * 0.65f, a.b * 0.58f, 1);
+    SetColor3(u.skyAmbient, skyAmbient);
+    SetColor3(u.groundAmbient, groundAmbient);
+    glUniform1i(u.surfaces, kSurfaceUnit);
+    glUniform1i(u.shadowMap, kShadowUnit);
+    if (shadow.on) {
+        Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+        Matrix4x4 m = bias * shadow.lightViewProjection;
+        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, m.m);
+        glUniform1f(u.shadowOffset, shadow.texel * 1.5f);
+        glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(state->shadowSize));
+        glUniform1f(u.shadowFade, shadow.range * 0.85f);
+    }
     float dirs[kMaxLights * 3] = {};
     float colors[kMaxLights * 3] = {};
     int count = 0;
     for (Light* l : Light::allLights()) {
         if (count == kMaxLights) break;
-        Vector3 f = DrawnPose::Rotation(l->gameObject()->transform()) * Vector3::forward();
+        Vector3 f = SunDirection(*l);
         Color c = l->color * std::max(l->intensity, 0.0f);
         dirs[count * 3] = f.x;
         dirs[count * 3 + 1] = f.y;
@@ -300,9 +500,105 @@ void PrepareLit(const Matrix4x4& view, const Matrix4x4& projection) {
         colors[count * 3 + 2] = c.b;
         ++count;
     }
-    glUniform1i(s.Uniform("uLightCount"), count);
-    glUniform3fv(s.Uniform("uLightDirection[0]"), kMaxLights, dirs);
-    glUniform3fv(s.Uniform("uLightColor[0]"), kMaxLights, colors);
+    glUniform1i(u.lightCount, count);
+    glUniform3fv(u.lightDirection, kMaxLights, dirs);
+    glUniform3fv(u.lightColor, kMaxLights, colors);
+}
+
+const std::string kSecondColour = "_Color2";
+
+// Below the top levels only the ground, roads and big shapes take the sun's shadow: a shadowed
+// pixel costs llvmpipe about twice a plain one, and the shadows players look for fall on the ground.
+bool Receives(const Draw& d) {
+    const Material* m = d.material;
+    return (m && m->texture != Surface::Flat) || std::max(d.world.size.x, d.world.size.z) > 8.0f;
+}
+
+int FeaturesOf(const Draw& d, bool shadows, bool soft) {
+    int f = shadows ? (soft ? kShadows | kSoftShadows : kShadows) : 0;
+    const Material* m = d.material;
+    if (!m) return f;
+    if (m->texture == Surface::Water) f |= kWater;
+    else if (m->texture != Surface::Flat) f |= kTextured;
+    if (m->HasProperty(kSecondColour)) f |= kTwoTone;
+    return f;
+}
+
+void DrawMeshes(const std::vector<Draw>& draws, const Pass& pass, Renderer::Stats& stats) {
+    LitProgram* current = nullptr;
+    for (const Draw& d : draws) {
+        LitProgram& p = LitFor(FeaturesOf(d, pass.shadow.on && (pass.shadowsOnAll || Receives(d)), pass.shadow.taps > 1));
+        if (&p != current) {
+            p.shader.Use();
+            if (p.prepared != state->pass) {
+                PrepareLit(p, pass);
+                p.prepared = state->pass;
+            }
+            current = &p;
+        }
+        const LitUniforms& u = p.u;
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, d.model.m);
+        Matrix4x4 inv = d.model.inverse().transpose();
+        float normal[9];
+        for (int c = 0; c < 3; ++c) {
+            for (int r = 0; r < 3; ++r) normal[c * 3 + r] = inv(r, c);
+        }
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal);
+        glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
+        const Material* m = d.material;
+        Surface surface = m ? m->texture : Surface::Flat;
+        glUniform1f(u.specular, SpecularOf(surface));
+        // Two-tone parts: the second colour above the middle of the part.
+        if (u.color2 >= 0) {
+            Color c2 = m->GetColor(kSecondColour);
+            glUniform4f(u.color2, c2.r, c2.g, c2.b, c2.a);
+            glUniform1f(u.toneSplit, d.meshBounds.center.y);
+            glUniform1f(u.toneBand, std::max(d.meshBounds.size.y * 0.03f, 1e-4f));
+        }
+        if (surface != Surface::Flat && surface != Surface::Water) {
+            glUniform1f(u.layer, static_cast<float>(static_cast<int>(surface) - 1));
+            bool meshUV = m->uv == SurfaceUV::Mesh;
+            glUniform1i(u.meshUV, meshUV ? 1 : 0);
+            glUniform1f(u.tiling, m->tiling);
+            glUniform1i(u.marks, surface == Surface::Asphalt && meshUV ? 1 : 0);
+            // A dash and a gap every 12 m along the longer of the mesh's sides.
+            float alongZ = d.model.MultiplyVector(Vector3(0, 0, d.meshBounds.size.z)).magnitude();
+            float alongX = d.model.MultiplyVector(Vector3(d.meshBounds.size.x, 0, 0)).magnitude();
+            glUniform1i(u.markAlongU, alongX > alongZ ? 1 : 0);
+            glUniform1f(u.markRepeat, std::max(std::max(alongX, alongZ) / 12.0f, 1.0f));
+        }
+        // A mirroring scale turns the faces' winding round.
+        glFrontFace(d.model.determinant() < 0 ? GL_CCW : GL_CW);
+        Submit(d, &stats);
+    }
+    glFrontFace(GL_CW);
+}
+
+// Behind every opaque thing, so only the pixels left open pay for it.
+void DrawSky(const Matrix4x4& viewProjection, const Vector3& eye, const Sky& sky, const Fog& fog, float far) {
+    Shader& s = state->sky;
+    s.Use();
+    Matrix4x4 inverse = viewProjection.inverse();
+    glUniformMatrix4fv(s.Uniform("uInverseViewProjection"), 1, GL_FALSE, inverse.m);
+    glUniform3f(s.Uniform("uEye"), eye.x, eye.y, eye.z);
+    SetColor3(s.Uniform("uHorizon"), sky.horizon);
+    SetColor3(s.Uniform("uZenith"), sky.zenith);
+    SetColor3(s.Uniform("uBelow"), sky.below);
+    Light* sun = Sun();
+    glUniform1i(s.Uniform("uSun"), sun ? 1 : 0);
+    if (sun) {
+        Vector3 to = -SunDirection(*sun).normalized();
+        glUniform3f(s.Uniform("uSunDirection"), to.x, to.y, to.z);
+        SetColor3(s.Uniform("uSunColor"), sun->color * std::max(sun->intensity, 0.0f));
+    }
+    SetColor3(s.Uniform("uFogColor"), fog.color);
+    // A scene's own fog (under water) veils the sky as it would the far plane; the haze does not.
+    float d = fog.density * far;
+    glUniform1f(s.Uniform("uSkyFog"), RenderSettings::fog ? 1.0f - std::exp(-d * d) : 0.0f);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(state->emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
 }
 
 void AddSprite(const Vector3& centre, const Vector3& right, const Vector3& up, float size, const Color& c) {
@@ -412,51 +708,110 @@ void DrawFlares(const Camera& cam, const Matrix4x4& view, Renderer::Stats& stats
     FlushSprites(stats);
 }
 
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
 void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q, Renderer::Stats& stats) {
+    Matrix4x4 view = cam.worldToCameraMatrix();
+    Matrix4x4 projection = cam.projectionMatrix(q.drawDistance);
+    Matrix4x4 viewProjection = projection * view;
+    Vector3 eye = DrawnPose::Position(cam.gameObject()->transform());
+    float far = std::max(cam.farClipPlane * q.drawDistance, cam.nearClipPlane * 1.01f);
+    bool sky = cam.clearFlags == CameraClearFlags::SolidColor;
+    Sky colours = SkyOf(cam);
+    Fog fog = FogOf(colours, far);
+
+    Light* sun = Sun();
+    ShadowView shadow;
+    if (q.shadowSize > 0 && sun) shadow = FitShadow(cam, SunDirection(*sun), std::min(q.shadowDistance, far), q.shadowSize);
+    Frustum frustum(viewProjection);
+    std::unique_ptr<Frustum> shadowBox;
+    if (shadow.on) shadowBox = std::make_unique<Frustum>(shadow.lightViewProjection);
+    std::vector<Draw> opaque;
+    std::vector<Draw> clear;
+    std::vector<Draw> casters;
+    CollectDraws(cam, view, frustum, shadowBox.get(), opaque, clear, casters);
+    // Near ones first, so the rasteriser skips the hidden pixels of those behind.
+    std::sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.viewDepth < b.viewDepth; });
+    std::stable_sort(clear.begin(), clear.end(), [](const Draw& a, const Draw& b) { return a.viewDepth > b.viewDepth; });
+
+    auto start = std::chrono::steady_clock::now();
+    if (shadow.on) {
+        DrawShadowMap(shadow, casters, q.shadowSize, stats);
+        if (state->timed) {
+            glFinish();
+            stats.shadowMs += Milliseconds(start);
+            start = std::chrono::steady_clock::now();
+        }
+    }
+
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     if (cam.clearFlags == CameraClearFlags::SolidColor) {
-        const Color& b = cam.backgroundColor;
-        glClearColor(b.r, b.g, b.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_DEPTH_BUFFER_BIT);
     } else if (cam.clearFlags == CameraClearFlags::Depth) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    Matrix4x4 view = cam.worldToCameraMatrix();
-    Matrix4x4 projection = cam.projectionMatrix(q.drawDistance);
-
-    std::vector<Draw> opaque;
-    std::vector<Draw> clear;
-    CollectDraws(cam, view, opaque, clear);
-    std::stable_sort(clear.begin(), clear.end(), [](const Draw& a, const Draw& b) { return a.viewDepth > b.viewDepth; });
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    PrepareLit(view, projection);
-    DrawMeshes(opaque, stats);
+    glActiveTexture(GL_TEXTURE0 + kSurfaceUnit);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, state->surfaceTexture);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadow.on ? state->shadowTexture : 0);
+    glActiveTexture(GL_TEXTURE0);
+    ++state->pass;
+    Pass pass{viewProjection, eye, colours, fog, shadow, q.shadowsOnAll};
+    DrawMeshes(opaque, pass, stats);
+    glDisable(GL_CULL_FACE);
+    if (sky) DrawSky(viewProjection, eye, colours, fog, far);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawMeshes(clear, stats);
+    if (!clear.empty()) {
+        glEnable(GL_CULL_FACE);
+        DrawMeshes(clear, pass, stats);
+        glDisable(GL_CULL_FACE);
+    }
 
-    glDisable(GL_CULL_FACE);
-    state->sprite.Use();
-    SetCameraMatrices(state->sprite, view, projection);
-    SetFog(state->sprite);
+    Shader& sprite = state->sprite;
+    sprite.Use();
+    SetCameraMatrices(sprite, view, projection);
+    glUniform1i(sprite.Uniform("uFog"), 1);
+    SetColor3(sprite.Uniform("uFogColor"), fog.color);
+    glUniform1f(sprite.Uniform("uFogDensity"), fog.density);
     DrawParticles(cam, view, q, stats);
     if (q.lensFlares) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glUniform1i(state->sprite.Uniform("uFog"), 0);
+        glUniform1i(sprite.Uniform("uFog"), 0);
         DrawFlares(cam, view, stats);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+    if (state->timed) {
+        glFinish();
+        stats.sceneMs += Milliseconds(start);
+    }
+}
+
+void MakeSurfaceTexture(State& s) {
+    std::vector<uint8_t> texels = SurfaceTextures::Make();
+    glGenTextures(1, &s.surfaceTexture);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, s.surfaceTexture);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, SurfaceTextures::kSize, SurfaceTextures::kSize,
+                 SurfaceTextures::kLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
 } // namespace
@@ -465,12 +820,12 @@ Matrix4x4 Renderer::ModelMatrix(const Transform& t) { return DrawnPose::WorldMat
 
 RenderQuality Renderer::QualityFor(int level) {
     static const RenderQuality levels[] = {
-        {false, 1, false, 0.5f}, // Fastest
-        {true, 2, false, 0.75f}, // Fast
-        {true, 1, true, 1},      // Simple
-        {true, 1, true, 1},      // Good
-        {true, 1, true, 1},      // Beautiful
-        {true, 1, true, 1},      // Fantastic
+        {false, 1, false, 0.5f, 0, 0, false},     // Fastest
+        {true, 2, false, 0.75f, 512, 40, false},  // Fast
+        {true, 1, true, 1, 1024, 60, false},      // Simple
+        {true, 1, true, 1, 1024, 80, true},       // Good
+        {true, 1, true, 1, 2048, 100, true},      // Beautiful
+        {true, 1, true, 1, 2048, 120, true},      // Fantastic
     };
     constexpr int count = static_cast<int>(sizeof(levels) / sizeof(levels[0]));
     return levels[std::clamp(level, 0, count - 1)];
@@ -479,8 +834,12 @@ RenderQuality Renderer::QualityFor(int level) {
 bool Renderer::Init(std::string* error) {
     if (state) return true;
     auto s = std::make_unique<State>();
-    if (!s->lit.Build("lit", kLitVertex, kLitFragment, error)) return false;
-    if (!s->sprite.Build("sprite", kSpriteVertex, kSpriteFragment, error)) return false;
+    if (!BuildLit(s->lit[0], 0, error)) return false;
+    if (!s->shadow.Build("shadow", Shaders::kShadowVertex, Shaders::kShadowFragment, error)) return false;
+    if (!s->sky.Build("sky", Shaders::kSkyVertex, Shaders::kSkyFragment, error)) return false;
+    if (!s->sprite.Build("sprite", Shaders::kSpriteVertex, Shaders::kSpriteFragment, error)) return false;
+    MakeSurfaceTexture(*s);
+    glGenVertexArrays(1, &s->emptyVao);
     state = s.release();
     return true;
 }
@@ -493,11 +852,21 @@ void Renderer::Shutdown() {
         glDeleteBuffers(1, &state->spriteVbo);
         glDeleteBuffers(1, &state->spriteEbo);
     }
+    glDeleteTextures(1, &state->surfaceTexture);
+    if (state->shadowTexture) {
+        glDeleteTextures(1, &state->shadowTexture);
+        glDeleteFramebuffers(1, &state->shadowFrame);
+    }
+    glDeleteVertexArrays(1, &state->emptyVao);
     delete state;
     state = nullptr;
 }
 
 bool Renderer::initialized() { return state != nullptr; }
+
+void Renderer::SetTimed(bool timed) {
+    if (state) state->timed = timed;
+}
 
 void Renderer::DrawScene(int width, int height) {
     if (!state) return;

@@ -14,10 +14,14 @@ struct RenderQuality {
     int particleStride = 1;   // every n-th particle is drawn
     bool lensFlares = true;
     float drawDistance = 1;   // times each camera's far plane
+    int shadowSize = 1024;    // (texels) per side of the sun's shadow map; 0 draws no shadows
+    float shadowDistance = 60; // (m) from the camera, how far shadows reach
+    bool shadowsOnAll = false; // shadows on every shape, not only the ground and big ones
 };
 
-// Draws the scene with OpenGL: every enabled camera by depth, each with the lit shader for meshes,
-// then billboards for particles and sprites for lens flares. The GL work lives in the .cpp only.
+// Draws the scene with OpenGL: every enabled camera by depth, each with the sun's shadow map, the lit
+// shader for meshes (near ones first), the sky behind them, then billboards for particles and sprites
+// for lens flares. The GL work lives in the .cpp only; the programs are in Shaders.cpp.
 class Renderer {
 public:
     // The look of a quality level (QualitySettings' index); levels outside the list are clamped.
@@ -39,7 +43,12 @@ public:
         int triangles = 0;
         int particles = 0;
         int flares = 0;
+        int shadowCasters = 0;
+        double shadowMs = 0; // (ms) of the sun's map, measured only while timed
+        double sceneMs = 0;  // (ms) of the rest of the cameras' drawing, measured only while timed
     };
+    // Waits for the GPU after the shadows and after the scene to time them (benchmarks only: it stalls).
+    static void SetTimed(bool timed);
     // Counts of the last DrawScene.
     static const Stats& lastFrame();
 };

@@ -26,7 +26,8 @@ Shader::~Shader() { Destroy(); }
 
 std::string Shader::Preamble(bool fragment) {
 #ifdef TW_GLES
-    return fragment ? "#version 300 es\nprecision mediump float;\n" : "#version 300 es\n";
+    // World positions need highp in the fragment stage too (fog, water, shadows).
+    return fragment ? "#version 300 es\nprecision highp float;\n" : "#version 300 es\n";
 #else
     (void)fragment;
     return "#version 330 core\n";

@@ -1,5 +1,6 @@
 #include "platform/ui/UIDraw.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -52,6 +53,32 @@ ImFont* CurrentFont() {
 
 float Unit(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// The theme: a plain one-colour panel that is an upright rectangle, as most buttons and boxes are,
+// is drawn with rounded corners; backdrops over the whole screen, gradients and sprites stay square.
+bool RoundedPanel(ImDrawList& list, const UIGraph::Element& e, const std::vector<UIVertex>& verts, const Color& tint,
+                  float screenH) {
+    if (verts.size() != 6 || e.toScreen.b != 0 || e.toScreen.c != 0) return false;
+    Vector2 lo = e.toScreen.Apply(verts[0].position);
+    Vector2 hi = lo;
+    for (const UIVertex& v : verts) {
+        if (!(v.color == verts[0].color)) return false;
+        Vector2 p = e.toScreen.Apply(v.position);
+        lo = Vector2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+        hi = Vector2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+    }
+    float w = hi.x - lo.x;
+    float h = hi.y - lo.y;
+    const float screenW = static_cast<float>(Canvas::screenWidth());
+    if (w < 8 || h < 8 || (w >= screenW * 0.95f && h >= screenH * 0.95f)) return false;
+    // (px) about 10 at 720 rows, so the look holds from phones to desktops.
+    float radius = std::min(std::min(w, h) * 0.22f, screenH * 0.014f);
+    const Color& c = verts[0].color;
+    ImVec4 col(Unit(c.r * tint.r), Unit(c.g * tint.g), Unit(c.b * tint.b), Unit(c.a * tint.a * e.alpha));
+    list.AddRectFilled(ImVec2(lo.x, screenH - hi.y), ImVec2(hi.x, screenH - lo.y), ImGui::ColorConvertFloat4ToU32(col),
+                       radius);
+    return true;
+}
+
 void Emit(ImDrawList& list, const UIGraph::Element& e, const std::vector<UIVertex>& verts, ImFont* font) {
     const Graphic& g = *e.graphic;
     const float screenH = static_cast<float>(Canvas::screenHeight());
@@ -71,6 +98,10 @@ void Emit(ImDrawList& list, const UIGraph::Element& e, const std::vector<UIVerte
     const Color tint = g.tint();
     if (e.clip) {
         list.PushClipRect(ImVec2(e.clip->xMin(), screenH - e.clip->yMax()), ImVec2(e.clip->xMax(), screenH - e.clip->yMin()), true);
+    }
+    if (!mapped && !g.usesFontAtlas() && RoundedPanel(list, e, verts, tint, screenH)) {
+        if (e.clip) list.PopClipRect();
+        return;
     }
     list.PushTextureID(texture);
     list.PrimReserve(static_cast<int>(verts.size()), static_cast<int>(verts.size()));

@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
@@ -220,6 +221,52 @@ TEST_F(RenderMeshTest, SceneFilesHoldRenderersAndNameBadMeshes) {
             std::string msg = e.what();
             EXPECT_NE(msg.find("\"A/B\""), std::string::npos) << msg;
             EXPECT_NE(msg.find("MeshFilter.mesh"), std::string::npos) << msg;
+            EXPECT_NE(msg.find(says), std::string::npos) << msg;
+        }
+    }
+}
+
+TEST_F(RenderMeshTest, MaterialsNameTheirSurfaceAndRefuseUnknownOnes) {
+    std::string scene = dir_.Write("surfaces.json", R"({ "name": "s", "objects": [
+        { "name": "Road", "components": [ { "type": "MeshFilter", "mesh": "plane" }, { "type": "MeshRenderer",
+            "materials": [ { "name": "Tar", "color": [0.2, 0.2, 0.2, 1], "texture": "asphalt", "uv": "mesh",
+                             "tiling": 2 } ] } ] },
+        { "name": "Crate", "components": [ { "type": "MeshFilter", "mesh": "box" },
+            { "type": "MeshRenderer", "materials": [ { "name": "Wood", "color": [1, 0, 0, 1] } ] } ] } ] })");
+    Engine::Get().LoadSceneNow(scene);
+    auto road = GameObject::Find("Road")->GetComponent<MeshRenderer>()->sharedMaterial();
+    EXPECT_EQ(road->texture, Surface::Asphalt);
+    EXPECT_EQ(road->uv, SurfaceUV::Mesh);
+    EXPECT_EQ(road->tiling, 2);
+    auto crate = GameObject::Find("Crate")->GetComponent<MeshRenderer>()->sharedMaterial();
+    EXPECT_EQ(crate->texture, Surface::Flat) << "a material that names no surface keeps the plain colour";
+    EXPECT_EQ(crate->uv, SurfaceUV::World);
+    // What a dump writes reads back as the same surface.
+    WriteContext w;
+    ReadContext r;
+    std::shared_ptr<Material> again;
+    Codec<std::shared_ptr<Material>>::Read(Codec<std::shared_ptr<Material>>::Write(road, w), again, r);
+    EXPECT_EQ(again->texture, Surface::Asphalt);
+    EXPECT_EQ(again->uv, SurfaceUV::Mesh);
+    EXPECT_EQ(again->tiling, 2);
+    EXPECT_FALSE(Codec<std::shared_ptr<Material>>::Write(crate, w).contains("texture"));
+
+    std::vector<std::pair<std::string, std::string>> bad = {
+        {R"("texture": "marble")", "\"grass\""},
+        {R"("uv": "screen")", "\"world\" \"mesh\""},
+        {R"("tiling": 0)", "a tiling above 0"},
+        {R"("tiling": -3)", "a tiling above 0"},
+    };
+    for (const auto& [field, says] : bad) {
+        std::string path = dir_.Write("bad.json", R"({ "name": "b", "objects": [ { "name": "A", "components": [
+            { "type": "MeshRenderer", "materials": [ { "name": "m", )" + field + " } ] } ] } ] }");
+        try {
+            Engine::Get().LoadSceneNow(path);
+            ADD_FAILURE() << field << " loaded";
+        } catch (const LoadError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("\"A\""), std::string::npos) << msg;
+            EXPECT_NE(msg.find("materials[0]."), std::string::npos) << msg;
             EXPECT_NE(msg.find(says), std::string::npos) << msg;
         }
     }

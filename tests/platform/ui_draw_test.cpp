@@ -1,4 +1,6 @@
 // The retained UI drawn into Dear ImGui draw lists, headless: no renderer, only vertices.
+#include <cmath>
+
 #include <gtest/gtest.h>
 #include <imgui/imgui.h>
 
@@ -62,20 +64,25 @@ TEST_F(UIDrawTest, ImagesLandWhereTheLayoutPutsThemInTopLeftPixels) {
     ImGui::GetIO().DisplaySize = ImVec2(2560, 1440);
     Engine::Get().RunFrames(1);
     std::vector<ImDrawVert> v = DrawUI();
-    ASSERT_EQ(v.size(), 12u) << "two quads of two triangles, in drawing order";
+    // The backdrop over the whole screen stays a square quad; the button is a panel with rounded corners.
+    ASSERT_GT(v.size(), 12u) << "a quad of two triangles, then the rounded button, in drawing order";
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-    for (size_t i = 6; i < 12; ++i) {
+    float nearestCorner = 1e9f;
+    for (size_t i = 6; i < v.size(); ++i) {
         x0 = std::min(x0, v[i].pos.x);
         x1 = std::max(x1, v[i].pos.x);
         y0 = std::min(y0, v[i].pos.y);
         y1 = std::max(y1, v[i].pos.y);
+        nearestCorner = std::min(nearestCorner, std::hypot(v[i].pos.x - 200, v[i].pos.y - 1180));
         EXPECT_FLOAT_EQ(ColorOf(v[i]).x, 1);
     }
-    // (100, 50) 200x80 from the bottom left at scale 2: x 200..600, y from the top 1440-260..1440-100.
-    EXPECT_FLOAT_EQ(x0, 200);
-    EXPECT_FLOAT_EQ(x1, 600);
-    EXPECT_FLOAT_EQ(y0, 1180);
-    EXPECT_FLOAT_EQ(y1, 1340);
+    // (100, 50) 200x80 from the bottom left at scale 2: x 200..600, y from the top 1440-260..1440-100,
+    // give or take the half pixel of the smoothed edge.
+    EXPECT_NEAR(x0, 200, 0.6f);
+    EXPECT_NEAR(x1, 600, 0.6f);
+    EXPECT_NEAR(y0, 1180, 0.6f);
+    EXPECT_NEAR(y1, 1340, 0.6f);
+    EXPECT_GT(nearestCorner, 4) << "the corner is rounded off";
 }
 
 TEST_F(UIDrawTest, ColoursCombineTintGroupAlphaAndGradient) {

@@ -1,4 +1,5 @@
 // The window draws a lit scene and saves it: run under a display (CTest wraps it in Xvfb).
+#include <cmath>
 #include <cstdlib>
 
 #include <SDL.h>
@@ -70,9 +71,13 @@ TEST(WindowTest, DrawsTheBoxInItsColourOverTheBackground) {
     // Fully lit red plus ambient saturates red and leaves green and blue dark.
     EXPECT_TRUE(pixel(160, 120).ApproxEqual(Color::red(), 0.02f))
         << pixel(160, 120).r << " " << pixel(160, 120).g << " " << pixel(160, 120).b;
-    for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {0, 239}, {319, 239}}) {
-        Color c = pixel(x, y);
-        EXPECT_TRUE(c.ApproxEqual(background, 0.02f)) << x << "," << y << ": " << c.r << " " << c.g << " " << c.b;
+    // Round the box the sky: the background's blue above, paling towards the horizon below.
+    for (int x : {0, 319}) {
+        Color top = pixel(x, 0);
+        Color bottom = pixel(x, 239);
+        EXPECT_GT(top.b, top.r + 0.3f) << x << ": " << top.r << " " << top.g << " " << top.b;
+        EXPECT_LT(std::fabs(top.b - background.b), 0.1f) << x << ": " << top.b;
+        EXPECT_GT(bottom.r, top.r + 0.1f) << "paler at the horizon: " << bottom.r << " " << top.r;
     }
     stbi_image_free(png);
 }
@@ -98,7 +103,7 @@ TEST(WindowTest, F3ShowsTheFrameTimeAndUnkeptFramesCannotBeSaved) {
     TestFolder dir("window");
     int w = 0;
     int h = 0;
-    // The counter's dark box sits in the top left corner only after F3.
+    // The counter's dark box sits in the top left corner only after F3, over the pale sky.
     auto corner = [&](const std::string& name) {
         EXPECT_TRUE(Window::PumpEvents());
         Window::Draw();
@@ -107,14 +112,14 @@ TEST(WindowTest, F3ShowsTheFrameTimeAndUnkeptFramesCannotBeSaved) {
         stbi_image_free(png);
         return value;
     };
-    EXPECT_GT(corner("before.png"), 240);
+    EXPECT_GT(corner("before.png"), 200);
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.scancode = SDL_SCANCODE_F3;
     SDL_PushEvent(&key);
     EXPECT_LT(corner("shown.png"), 160);
     SDL_PushEvent(&key);
-    EXPECT_GT(corner("hidden.png"), 240);
+    EXPECT_GT(corner("hidden.png"), 200);
 
     // Drawn straight to the window, the frame is gone after the swap: saying so beats a stale picture.
     Window::KeepFrames(false);

@@ -106,8 +106,8 @@ TEST_F(WaterSceneTest, TheAmphibiousCarDrivesInSwimsDivesAndSurfaces) {
     EXPECT_GT(refilled.depth, -1.5);
 }
 
-// Under the window the dived car's camera draws the scene in the water's fog: the lower half of
-// the picture, the seabed and the water around the car, takes the water's colour.
+// Under the window the dived car's camera draws the scene in the water's fog: where the sky would
+// be, and far off, the picture takes the water's colour (the seabed a few metres below stays in view).
 TEST_F(WaterSceneTest, TheWindowShowsTheDivedCarInTheWatersFog) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     // The outing's steps at their times: a window's frames follow the clock.
@@ -129,7 +129,7 @@ TEST_F(WaterSceneTest, TheWindowShowsTheDivedCarInTheWatersFog) {
     // The water's colour, 0.38, 0.75, 0.92, in bytes.
     const int want[3] = {97, 191, 235};
     int fogged = 0, total = 0;
-    for (int y = h * 2 / 3; y < h; y += 4) {
+    for (int y = 0; y < h / 3; y += 4) {
         for (int x = w / 2 - 200; x < w / 2 + 200; x += 4) {
             const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
             bool near = std::abs(p[0] - want[0]) < 30 && std::abs(p[1] - want[1]) < 30 && std::abs(p[2] - want[2]) < 30;
@@ -137,6 +137,6 @@ TEST_F(WaterSceneTest, TheWindowShowsTheDivedCarInTheWatersFog) {
             ++total;
         }
     }
-    EXPECT_GT(fogged, total * 3 / 4) << "below the car the seabed is lost in the water's fog";
+    EXPECT_GT(fogged, total * 3 / 4) << "above the car the sky is lost in the water's fog";
     stbi_image_free(data);
 }
