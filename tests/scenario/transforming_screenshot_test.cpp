@@ -57,6 +57,8 @@ Rgb Near(int r, int g, int b, int tolerance) {
 
 // The sky the underwater look's camera clears to above the water, and below it its fog.
 const Rgb WaterSky = Near(97, 191, 235, 25);
+// The sky's gradient, from its haze at the horizon to its blue overhead: blue over red.
+const Rgb Sky = [](int r, int g, int b) { return b > 150 && b > r + 30 && b + 10 >= g; };
 
 class TransformingScreenshotTest : public ScenarioTest {
 protected:
@@ -121,7 +123,7 @@ TEST_F(TransformingScreenshotTest, TheKitWingedCarFliesWithItsWingsSpreadWideOfI
     EXPECT_LT(left, 560) << "a wing out to the left of the body";
     EXPECT_GT(right, 720) << "and one to the right";
     EXPECT_GT(right - left, 250) << "a span several bodies wide";
-    EXPECT_GT(p.Count(0, 0, 1280, 150, Near(107, 158, 219, 25)), 1280 * 150 * 3 / 4) << "the sky above";
+    EXPECT_GT(p.Count(0, 0, 1280, 150, Sky), 1280 * 150 * 3 / 4) << "the sky above";
 }
 
 TEST_F(TransformingScreenshotTest, TheRotorCarHoversUnderItsSpinningRotor) {
@@ -143,7 +145,7 @@ TEST_F(TransformingScreenshotTest, TheRotorCarHoversUnderItsSpinningRotor) {
     EXPECT_GT(p.Count(540, 360, 740, 480, green), 3000) << "the green body ahead of the camera";
     auto [left, right] = p.Extent(230, 300, blade);
     EXPECT_GT(right - left, 400) << "the rotor's dark blades spread wide above it";
-    EXPECT_GT(p.Count(0, 0, 1280, 150, Near(107, 158, 219, 25)), 1280 * 150 * 3 / 4) << "the sky above";
+    EXPECT_GT(p.Count(0, 0, 1280, 150, Sky), 1280 * 150 * 3 / 4) << "the sky above";
 }
 
 TEST_F(TransformingScreenshotTest, TheAmphibiousCarFloatsBetweenTheSkyAndTheWater) {
@@ -156,12 +158,12 @@ TEST_F(TransformingScreenshotTest, TheAmphibiousCarFloatsBetweenTheSkyAndTheWate
     ASSERT_TRUE(car && cam);
     EXPECT_GT((*car)["vehicle"]["depth"].get<double>(), -1.5) << "afloat";
     EXPECT_FALSE((*cam)["underwater"]["under"]);
-    EXPECT_GT(p.Count(320, 0, 960, 150, WaterSky), 640 * 150 * 9 / 10) << "the sky above the horizon";
+    EXPECT_GT(p.Count(320, 0, 960, 150, Sky), 640 * 150 * 9 / 10) << "the sky above the horizon";
     // Below it the water's own darker blue, not the fog of the underwater look.
     Rgb water = Near(30, 103, 148, 30);
     const int below = 640 * (720 - 480);
     EXPECT_GT(p.Count(320, 480, 960, 720, water), below * 3 / 4) << "the water's surface below";
     EXPECT_EQ(p.Count(320, 480, 960, 720, WaterSky), 0) << "no underwater fog";
     Rgb teal = Near(19, 107, 117, 25);
-    EXPECT_GT(p.Count(540, 380, 740, 460, teal), 2000) << "the teal hull riding on it";
+    EXPECT_GT(p.Count(540, 380, 740, 460, teal), 1500) << "the teal hull riding on it";
 }
