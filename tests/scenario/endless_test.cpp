@@ -1,6 +1,7 @@
 // Scripted play-throughs of the endless pack on the tiles through the real program, each along the
 // road grid from the home arch. The mission panel holds the game for its first 180 frames.
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -123,4 +124,36 @@ TEST_F(EndlessTest, WithoutAChosenLevelTheTilesAreAFreeDrive) {
     EXPECT_FALSE(Open(d, "levelcomplete"));
     EXPECT_FALSE(Open(d, "levelfailed"));
     EXPECT_NEAR(d["timeScale"].get<double>(), 1, 1e-9) << "no briefing holds the game";
+}
+
+TEST_F(EndlessTest, EveryLevelKeepsToTheRoadsWhereNoTileHasAProp) {
+    // The tiles are drawn at random; only their crossroads (a 12 m road along every 100 m line)
+    // are the same on every tile, so a level's zones, bags, gates and barriers stand on them.
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/endless.json");
+    const json scene = json::parse(in);
+    auto onRoad = [](double v) { return std::fabs(v - 100 * std::round(v / 100)) <= 6; };
+    const json* levels = nullptr;
+    for (const json& o : scene["objects"]) {
+        if (o["name"] == "Levels") levels = &o;
+    }
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ((*levels)["children"].size(), 10u);
+    EXPECT_EQ((*levels)["components"][0]["LevelQuests"].size(), 10u) << "one briefing per level";
+    for (const json& group : (*levels)["children"]) {
+        SCOPED_TRACE(group["name"].get<std::string>());
+        EXPECT_FALSE(group.value("active", true)) << "only the chosen level is switched on";
+        int clocks = 0;
+        for (const json& o : group["children"]) {
+            for (const json& c : o["components"]) clocks += c["type"] == "TimerTask";
+            if (o["name"] == "Route") {
+                for (const json& w : o["components"][0]["waypoints"]) {
+                    EXPECT_TRUE(onRoad(w[0].get<double>()) || onRoad(w[2].get<double>())) << "gate at " << w;
+                }
+            }
+            if (!o.contains("position") || o["name"] == "Trap") continue;
+            const json& at = o["position"];
+            EXPECT_TRUE(onRoad(at[0].get<double>()) || onRoad(at[2].get<double>())) << o["name"] << " at " << at;
+        }
+        EXPECT_EQ(clocks, 1) << "every level runs against the clock";
+    }
 }
