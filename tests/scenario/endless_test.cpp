@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/render/MeshShapes.h"
 #include "tests/scenario/Program.h"
 
 using json = nlohmann::json;
@@ -155,5 +156,33 @@ TEST_F(EndlessTest, EveryLevelKeepsToTheRoadsWhereNoTileHasAProp) {
             EXPECT_TRUE(onRoad(at[0].get<double>()) || onRoad(at[2].get<double>())) << o["name"] << " at " << at;
         }
         EXPECT_EQ(clocks, 1) << "every level runs against the clock";
+    }
+}
+
+TEST_F(EndlessTest, EachTileDrawsItsRoadsTwelveMetresWideAndKeepsItsPlanesOnTheTile) {
+    // The built-in plane is 10 m a side: a road scaled as if it were 1 m drew 120 m wide, and the
+    // pool of one tile covered its neighbours' roads in blue.
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/endless.json");
+    const json scene = json::parse(in);
+    const tw::Vector3 plane = tw::MeshShapes::Plane()->bounds().size; // (m)
+    std::vector<const json*> tiles;
+    for (const json& o : scene["objects"]) {
+        if (o["name"] == "Home") tiles.push_back(&o);
+    }
+    for (const json& t : scene["templates"]) tiles.push_back(&t);
+    ASSERT_EQ(tiles.size(), 4u);
+    for (const json* tile : tiles) {
+        for (const json& part : (*tile)["children"]) {
+            bool isPlane = false;
+            for (const json& c : part.value("components", json::array())) isPlane |= c["type"] == "MeshFilter" && c.value("mesh", "") == "plane";
+            if (!isPlane) continue;
+            const std::string where = (*tile)["name"].get<std::string>() + "/" + part["name"].get<std::string>();
+            const double w = plane.x * part["scale"][0].get<double>(), d = plane.z * part["scale"][2].get<double>(); // (m)
+            const double x = part["position"][0].get<double>(), z = part["position"][2].get<double>();
+            EXPECT_LE(std::fabs(x) + w / 2, 50.001) << where << " is " << w << " m across";
+            EXPECT_LE(std::fabs(z) + d / 2, 50.001) << where << " is " << d << " m long";
+            if (part["name"] == "RoadZ") EXPECT_NEAR(w, 12, 1e-3) << where;
+            if (part["name"] == "RoadX") EXPECT_NEAR(d, 12, 1e-3) << where;
+        }
     }
 }
