@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Writes the endless pack: its objects at the end of assets/scenes/endless.json (the level UI
+taken from the first pack's canvas, the way arrow and the ten levels) and each level's scripted
+play-through in tests/scenario/endless/. The levels stay on the tiles' road grid (a road along
+every 100 m line of X and of Z), where no tile ever puts a prop. Objects of other owners stay
+byte for byte as they are; run it again after changing a level here, then tools/dress_scenes.py."""
+import copy
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+SCENE = os.path.join(ROOT, "assets", "scenes", "endless.json")
+PACK1 = os.path.join(ROOT, "assets", "scenes", "pack1.json")
+SCRIPTS = os.path.join(ROOT, "tests", "scenario", "endless")
+FIRST = "EndlessUI"  # the first object this script owns; everything after it is rewritten
+BRIEFING = 180       # (frames) the mission panel holds the game this long
+GREEN = [0.2, 0.9, 0.3, 0.35]
+YELLOW = [0.95, 0.75, 0.1, 1]
+
+
+def box(name, pos, scale, color, trigger=False, collider=True):
+    o = {"name": name, "position": pos, "scale": scale,
+         "components": [{"type": "MeshFilter", "mesh": "box"},
+                        {"type": "MeshRenderer", "materials": [{"name": name, "color": color}]}]}
+    if collider:
+        o["components"].append({"type": "BoxCollider", "isTrigger": True} if trigger else {"type": "BoxCollider"})
+    return o
+
+
+def clock(seconds):
+    return {"name": "Clock", "components": [{"type": "TimerTask", "time": seconds}]}
+
+
+def line_across(name, x, z, along_x=False, stay=None, depth=6):
+    """A zone across the road at (x, z): driving into it is enough, or stopping in it for `stay` s."""
+    scale = [depth, 5, 16] if along_x else [16, 5, depth]
+    o = box(name, [x, 2.6, z], scale, GREEN, trigger=True)
+    t = {"type": "TriggerTask"}
+    if stay is not None:
+        t.update({"stay": True, "staytime": stay, "matalpha": True})
+    o["components"].append(t)
+    return o
+
+
+def bags(points):
+    out = []
+    for i, (x, z) in enumerate(points, 1):
+        b = box(f"Bag{i}", [x, 0.9, z], [1.2, 1.2, 1.2], YELLOW, collider=False)
+        b["components"].append({"type": "BoxCollider", "isTrigger": True, "size": [10, 3, 10]})
+        b["components"].append({"type": "DropTask", "dropname": "bag"})
+        out.append(b)
+    return out
+
+
+def barriers(spots):
+    """Blocks over one half of the road: (x, z) of each block's centre."""
+    return [box(f"Barrier{i}", [x, 1, z], [7, 2, 1.5], [0.85, 0.25, 0.15, 1]) for i, (x, z) in enumerate(spots, 1)]
+
+
+def speed(level, high):
+    trap = box("Trap", [0, 5, 150], [14, 0.4, 0.4], [1, 0.2, 0.2, 1], collider=False)
+    trap["active"] = False
+    return [{"name": "Speed", "components": [{"type": "SpeedTask", "highspeed": high, "slowspeed": 5,
+                                              "enable": {"ref": f"Levels/Level {level}/Trap"}}]}, trap]
+
+
+def route(level, points):
+    gate = box("Gate", [0, 2.6, 0], [16, 5, 16], [1, 0.8, 0.2, 0.35], trigger=True)
+    gate["components"].append({"type": "WaypointTask", "waypoint": {"ref": f"Levels/Level {level}/Route"},
+                               "arrow": {"ref": f"Levels/Level {level}/Arrow"}, "arrdel": [0, 3, 0]})
+    arrow = box("Arrow", [0, 3, 0], [0.3, 0.3, 1.2], [1, 0.9, 0.1, 1], collider=False)
+    return [{"name": "Route", "components": [{"type": "Waypoints", "waypoints": [[x, 2.6, z] for x, z in points]}]}, gate, arrow]
+
+
+def line(key, fmt, count=0):
+    return {"key": key, "format": fmt, "count": count}
+
+
+def drive(points, cruise, stop=False):
+    step = {"frame": BRIEFING, "drive": points, "speed": cruise}
+    if stop:
+        step["stop"] = True
+    return [step]
+
+
+def levels():
+    """(seconds on the clock, children, mission lines, play-through steps, frames) of each level,
+    easiest first. Every level starts at the home arch facing +Z."""
+    L = []
+    # 1: flat out down the road.
+    L.append((55, [line_across("Finish", 0, 1000)],
+              [line("reach", "Drive {0} m down the road", 1000)],
+              drive([[0, 1010]], 190), 2120))
+    # 2: bags on the straight.
+    L.append((70, bags([(0, 300), (0, 600), (0, 900), (0, 1200), (0, 1500)]),
+              [line("bag", "Collect the {0} yellow bags along the road", 5)],
+              drive([[0, 1510]], 190), 2750))
+    # 3: a speed trap, then a stop in the box 1.3 km on.
+    L.append((60, speed(3, 140) + [line_across("Box", 0, 1300, stay=2, depth=20)],
+              [line("speed", "Pass {0} km/h", 140),
+               line("stay", "then stop in the green box at 1.3 km for {0} s", 2)],
+              drive([[0, 900, 170], [0, 1300]], 175, stop=True), 2770))
+    # 4: right at the third crossroads.
+    L.append((55, [line_across("Finish", 900, 300, along_x=True)],
+              [line("reach", "Turn right at 300 m and drive {0} m on", 900)],
+              drive([[0, 285, 50], [15, 300, 50], [910, 300]], 160), 2810))
+    # 5: gates round two corners.
+    L.append((65, route(5, [(0, 400), (-400, 400), (-400, 1000)]),
+              [line("route", "Drive through the {0} gates: left at 400 m, then right", 3)],
+              drive([[0, 385, 50], [-15, 400, 50], [-385, 400, 50], [-400, 415, 50], [-400, 1010]], 160), 3570))
+    # 6: weave past the barriers without a crash.
+    spots = [(-2.5, 200), (2.5, 350), (-2.5, 500), (2.5, 650), (-2.5, 800), (2.5, 950)]
+    L.append((50, barriers(spots) + [line_across("Finish", 0, 1100)],
+              [line("reach", "Weave past the {0} barriers to the 1.1 km line", 6)],
+              drive([[0, 150], [3.5, 200, 100], [-3.5, 350, 100], [3.5, 500, 100], [-3.5, 650, 100], [3.5, 800, 100],
+                     [-3.5, 950, 100], [0, 1110]], 120), 2610))
+    # 7: bags round two corners.
+    L.append((64, bags([(0, 200), (200, 300), (400, 300), (500, 500), (500, 800)]),
+              [line("bag", "Collect {0} bags: right at 300 m, left at 500 m", 5)],
+              drive([[0, 200], [0, 285, 50], [15, 300, 50], [200, 300], [400, 300], [485, 300, 50], [500, 315, 50], [500, 500],
+                     [500, 810]], 150), 3410))
+    # 8: flat out, then brake for a right turn and stop in the box beyond it.
+    L.append((60, speed(8, 160) + [line_across("Box", 250, 1200, along_x=True, stay=3, depth=20)],
+              [line("speed", "Pass {0} km/h", 160),
+               line("stay", "brake, right at 1.2 km, stop in the green box for {0} s", 3)],
+              drive([[0, 1185, 45], [15, 1200, 45], [250, 1200]], 185, stop=True), 3420))
+    # 9: a long round of gates against the clock.
+    L.append((88, route(9, [(0, 400), (300, 400), (300, 900), (0, 900), (0, 1300)]),
+              [line("route", "Drive the {0} gates round the blocks", 5)],
+              drive([[0, 385, 50], [15, 400, 50], [285, 400, 50], [300, 415, 50], [300, 885, 50], [285, 900, 50],
+                     [15, 900, 50], [0, 915, 50], [0, 1310]], 170), 5080))
+    # 10: barriers, a speed trap, bags round a corner and a stop.
+    spots = [(-2.5, 250), (2.5, 400), (-2.5, 550)]
+    L.append((80, barriers(spots) + speed(10, 150) + bags([(300, 1200), (600, 1200)]) +
+              [line_across("Box", 900, 1200, along_x=True, stay=3, depth=20)],
+              [line("reach", "Weave past {0} barriers", 3), line("speed", "pass {0} km/h", 150),
+               line("bag", "right at 1.2 km for {0} bags", 2), line("stay", "and stop in the green box for {0} s", 3)],
+              drive([[0, 200], [3.5, 250, 100], [-3.5, 400, 100], [3.5, 550, 100], [0, 620], [0, 1185, 45], [15, 1200, 45],
+                     [300, 1200], [600, 1200], [900, 1200]], 180, stop=True), 4660))
+    return L
+
+
+def build(pack1):
+    canvas = next(o for o in pack1["objects"] if o["name"] == "Canvas")
+    parts = [copy.deepcopy(c) for c in canvas["children"] if c["name"] in ("Game", "Panel", "levelcomplete", "levelfailed")]
+    ui = json.loads(json.dumps({"name": FIRST, "components": copy.deepcopy(canvas["components"]), "children": parts})
+                    .replace('"Canvas/', '"' + FIRST + "/"))
+    arrow = copy.deepcopy(next(o for o in pack1["objects"] if o["name"] == "WayArrow"))
+    arrow["name"] = "EndlessArrow"
+    arrow = json.loads(json.dumps(arrow).replace('"WayArrow/', '"EndlessArrow/'))
+    groups, quests, plays = [], [], []
+    for n, (seconds, children, lines, steps, frames) in enumerate(levels(), 1):
+        groups.append({"name": f"Level {n}", "active": False, "children": [clock(seconds)] + children})
+        quests.append({"tasks": [line("time", "in {0} seconds", seconds)] + lines})
+        plays.append({"frames": frames, "steps": steps})
+    manager = {"type": "LevelManager", "Timer": {"ref": FIRST + "/Game/Timer"}, "stimer": {"ref": FIRST + "/Game/TimerBar"},
+               "counter": {"ref": FIRST + "/Game/Counter"}, "ui": {"ref": FIRST + "/Panel"}, "wayarrow": {"ref": "EndlessArrow"},
+               "LevelQuests": quests}
+    return [ui, arrow, {"name": "Levels", "components": [manager], "children": groups}], plays
+
+
+def main():
+    text = open(SCENE).read()
+    mine, plays = build(json.load(open(PACK1)))
+    # Cut what this script wrote before, then append after the last object of the others.
+    marker = '\n  {\n   "name": "' + FIRST + '"'
+    end = text.rindex('\n ],\n "templates"')
+    cut = text.find(marker)
+    head = (text[:cut] if cut >= 0 else text[:end]).rstrip(",")
+    block = ",\n".join("  " + json.dumps(o, indent=1).replace("\n", "\n  ") for o in mine)
+    open(SCENE, "w").write(head + ",\n" + block + text[end:])
+    os.makedirs(SCRIPTS, exist_ok=True)
+    for n, p in enumerate(plays, 1):
+        with open(os.path.join(SCRIPTS, f"level{n}.json"), "w") as f:
+            f.write('{\n "frames": ' + str(p["frames"]) + ',\n "steps": [\n  ' +
+                    ",\n  ".join(json.dumps(s) for s in p["steps"]) + "\n ]\n}\n")
+
+
+if __name__ == "__main__":
+    main()
