@@ -51,6 +51,12 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
+// nlohmann's message echoes the token it last read, which may be the rest of a long line.
+std::string Clipped(const std::string& text) {
+    constexpr size_t kShown = 200; // (characters)
+    return text.size() > kShown ? text.substr(0, kShown) + "..." : text;
+}
+
 void LoadIndex() {
     IndexData& idx = Index();
     if (idx.loaded) return;
@@ -387,12 +393,12 @@ json SceneLoader::ReadFile(const std::string& path) {
         // nlohmann's message starts with its own prefix; keep the part that says what is wrong.
         size_t colon = what.find("syntax error");
         throw LoadError(Printable(path + ":" + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": invalid JSON: " +
-                                  (colon == std::string::npos ? what : what.substr(colon))));
+                                  Clipped(colon == std::string::npos ? what : what.substr(colon))));
     } catch (const json::exception& e) {
         // A number too large for a double, say: nlohmann names no place for it.
         std::string what = e.what();
         size_t bracket = what.find("] ");
-        throw LoadError(Printable(path + ": invalid JSON: " + (bracket == std::string::npos ? what : what.substr(bracket + 2))));
+        throw LoadError(Printable(path + ": invalid JSON: " + Clipped(bracket == std::string::npos ? what : what.substr(bracket + 2))));
     }
 }
 

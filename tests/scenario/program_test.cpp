@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -147,12 +148,18 @@ TEST_F(ProgramTest, ScriptStepsThatCannotActAreRefusedOrWarnedInOneLine) {
         {R"([ { "frame": 1, "call": "no-such-action" } ])", 0, "step 0: no action \"no-such-action\""},
         {R"([ { "frame": 1, "click": "Nowhere/Button" } ])", 0, "step 0: no active object at \"Nowhere/Button\""},
         {R"([ { "frame": 2, "call": "pause" }, { "frame": 50, "call": "pause" } ])", 0, "step 1 (at frame 50)"},
+        // Long text from the file is cut short in the message (the mutation driver's finds).
+        {R"([ { "frame": 1, ")" + std::string(5000, 'k') + R"(": 1 } ])", 2, "step 0: unknown key \"" + std::string(60, 'k') + "...\""},
+        {R"([ { "frame": 1, "axis": t)" + std::string(5000, 'x') + " } ]", 2, "invalid JSON: syntax error"},
     };
     for (const Case& c : cases) {
         std::string script = Write("script.json", c.steps);
         ProgramRun r = Tiltwing("--headless --frames 5 --script '" + script + "'");
-        EXPECT_EQ(r.status, c.status) << c.steps << ": " << r.err;
-        EXPECT_NE(r.err.find(script + ": " + c.says), std::string::npos) << c.steps << ": " << r.err;
+        EXPECT_EQ(r.status, c.status) << c.steps.substr(0, 80) << ": " << r.err;
+        EXPECT_NE(r.err.find(script), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.steps.substr(0, 80) << ": " << r.err.substr(0, 400);
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
     }
 }
 
