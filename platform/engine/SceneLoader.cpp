@@ -151,10 +151,14 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& field, const std::string& what) {
+        // Names come from the file: a long one is cut short, keeping the end of an object's path.
+        constexpr size_t kPathShown = 160; // (characters)
+        std::string shownPath = objectPath.size() > kPathShown ? "..." + objectPath.substr(objectPath.size() - kPathShown)
+                                                               : objectPath;
         std::string msg = file_ + ":";
-        if (!objectPath.empty()) msg += " object \"" + objectPath + "\",";
-        if (!field.empty()) msg += " field \"" + field + "\":";
-        throw LoadError(Printable(msg + " " + what));
+        if (!objectPath.empty()) msg += " object \"" + shownPath + "\",";
+        if (!field.empty()) msg += " field \"" + Clipped(field) + "\":";
+        throw LoadError(Printable(msg + " " + Clipped(what)));
     }
 
     GameObject* Resolve(const std::string& fullPath) {
