@@ -39,6 +39,12 @@ constexpr int kScriptFinger = -101;
 
 std::string KeyName(const std::string& name) { return name == "back" ? "escape" : name; }
 
+// A name from the file, quoted, and cut short: a message stays one readable line.
+std::string Quoted(const std::string& name) {
+    constexpr size_t kShown = 60; // (characters)
+    return "\"" + (name.size() > kShown ? name.substr(0, kShown) + "..." : name) + "\"";
+}
+
 // A JSON number a float can hold: 1e39 would become infinity in the input.
 bool IsFloat(const json& v) { return v.is_number() && std::isfinite(v.get<float>()); }
 
@@ -82,9 +88,9 @@ void ScriptRunner::Load(const std::string& path) {
         for (auto& [key, value] : s.items()) {
             if (std::find(std::begin(kFields), std::end(kFields), key) != std::end(kFields)) continue;
             if (std::find(std::begin(kActions), std::end(kActions), key) == std::end(kActions)) {
-                fail(i, "unknown key \"" + key + "\"");
+                fail(i, "unknown key " + Quoted(key));
             }
-            if (!step.action.empty()) fail(i, "expected one action, got \"" + step.action + "\" and \"" + key + "\"");
+            if (!step.action.empty()) fail(i, "expected one action, got " + Quoted(step.action) + " and " + Quoted(key));
             step.action = key;
         }
         if (step.action.empty()) fail(i, "expected an action (axis, named_axis, button, call, click, key, tilt, pointer or drive)");
@@ -112,7 +118,7 @@ void ScriptRunner::Load(const std::string& path) {
             needString();
         } else if (step.action == "key") {
             needString();
-            if (!DeviceInput::IsKey(KeyName(v.get<std::string>()))) fail(i, "\"key\": no key is called \"" + v.get<std::string>() + "\"");
+            if (!DeviceInput::IsKey(KeyName(v.get<std::string>()))) fail(i, "\"key\": no key is called " + Quoted(v.get<std::string>()));
             if (s.contains("down") && !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
         } else if (step.action == "pointer") {
             // A widget's path, or a point on the screen (px, from the bottom left).
@@ -276,7 +282,7 @@ void ScriptRunner::Apply(const Step& step) {
         }
         const std::string key = s["call"].get<std::string>();
         if (!GameGUI::values().count(key)) {
-            Log::Warning(path_ + ": step " + std::to_string(step.index) + ": no action \"" + key + "\" to call");
+            Log::Warning(path_ + ": step " + std::to_string(step.index) + ": no action " + Quoted(key) + " to call");
             return;
         }
         GameGUI::Call(key, Args(std::move(args)));

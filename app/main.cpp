@@ -37,7 +37,7 @@ using namespace tw;
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
-volatile std::sig_atomic_t loading = 0; // the first scene is being read: no frame will see the flag
+volatile std::sig_atomic_t loading = 0; // a scene is being read and built: no frame will see the flag soon
 void OnSignal(int sig) {
     // Saves are whole transactions, so leaving mid-load loses nothing that was saved.
     if (loading) _exit(128 + sig);
@@ -226,11 +226,11 @@ int main(int argc, char** argv) {
     Engine& engine = Engine::Get();
     // A recorded window advances like a headless run: loads finish in the frame they would there.
     engine.waitForBackgroundLoads = headless || recorder;
+    engine.sceneLoading = [](bool on) { loading = on ? 1 : 0; };
     int exitCode = 0;
     if (level) GameManager::level = *level;
     bool networked = hostPort || !connectTo.empty();
     if (networked && cli.count("--scene") == 0) scene = "drive";
-    loading = 1;
     try {
         engine.LoadSceneNow(scene);
     } catch (const std::exception& e) {
@@ -238,7 +238,6 @@ int main(int argc, char** argv) {
         if (engine.loadError() != e.what()) std::cerr << "tiltwing: " << e.what() << "\n";
         exitCode = 2;
     }
-    loading = 0;
     NetPlay net;
     if (exitCode == 0 && networked) {
         std::string error;

@@ -17,12 +17,15 @@ std::string Write(const std::string& name, const std::string& text) {
     return path;
 }
 
-void Load(benchmark::State& state, const std::string& path) {
+// With `frames`, the loaded scene also runs that many frames: colliders join the physics at the
+// first fixed step.
+void Load(benchmark::State& state, const std::string& path, int frames = 0) {
     Log::SetQuiet(true);
     for (auto _ : state) {
         Engine::Reset();
         try {
             Engine::Get().LoadSceneNow(path);
+            Engine::Get().RunFrames(frames);
         } catch (const LoadError&) {
         }
     }
@@ -53,5 +56,15 @@ void RefusedNesting(benchmark::State& state) {
                                                 std::string(static_cast<size_t>(state.range(0)), ']') + "}]}"));
 }
 BENCHMARK(RefusedNesting)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// Many colliders on one object, loose and on a body: each used to search all its neighbours.
+void ManyColliders(benchmark::State& state) {
+    std::string colliders;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        colliders += std::string(i ? "," : "") + R"({"type": "BoxCollider", "center": [)" + std::to_string(2 * i) + ", 0, 0]}";
+    }
+    std::string body = state.range(1) ? R"({"type": "Rigidbody"},)" : "";
+    Load(state, Write("tw-bench-colliders.json", R"({"objects": [{"name": "o", "components": [)" + body + colliders + "]}]}"), 3);
+}
+BENCHMARK(ManyColliders)->Args({2000, 0})->Args({8000, 0})->Args({2000, 1})->Args({8000, 1})->Unit(benchmark::kMillisecond);
 } // namespace
 BENCHMARK_MAIN();

@@ -20,6 +20,7 @@ using namespace tw;
 
 Ref<GameManager> GameManager::instance;
 GameManager::PlayerChangedEvent GameManager::PlayerChanged;
+GameManager::PlayerChangedEvent GameManager::PlayerFell;
 int GameManager::level = -1;
 
 void GameManager::PlayerChangedEvent::Subscribe(OnPlayerChanged fn, const Object* owner) {
@@ -165,6 +166,7 @@ void GameManager::CatchFall() {
     }
     if (p->transform().position().y >= fallLimit) return;
     Log::Info("GameManager: the player fell below " + std::to_string(fallLimit) + " m; put back at its start");
+    PlayerFell.Invoke(p);
     if (!MoveToStart(*p)) {
         p->transform().setPosition(start_);
         p->transform().setRotation(startRotation_);

@@ -40,6 +40,8 @@ public:
     tw::Ref<tw::GameObject> player;
     std::vector<tw::Ref<tw::GameObject>> disableOnPause;
     static PlayerChangedEvent PlayerChanged;
+    // Told of a player that fell below fallLimit, just before it is put back.
+    static PlayerChangedEvent PlayerFell;
     bool paused = false;
     int starter = 0; // scene index the back key loads during play
     static int level; // level to play, -1 when none was chosen

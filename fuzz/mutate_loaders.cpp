@@ -2,7 +2,8 @@
 // and OBJ meshes. A loader may refuse an input with an exception or a logged error; it must not
 // crash, hang, or throw anything but its own one-line error. Bounded by a count and a time so a
 // CI run takes seconds; the seed makes a run repeatable.
-//   mutate_loaders <source dir> <seed> <inputs per loader> <seconds per loader>
+//   mutate_loaders <source dir> <seed> <inputs per loader> <seconds per loader> [loader]
+// With a loader's name (scene, script, language, obj) only that one runs: long runs split by loader.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -84,10 +85,11 @@ bool Refusal(const char* loader, const std::string& what, const std::string& inp
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <source dir> <seed> <inputs per loader> <seconds per loader>\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s <source dir> <seed> <inputs per loader> <seconds per loader> [loader]\n", argv[0]);
         return 2;
     }
+    const std::string only = argc == 6 ? argv[5] : "";
     const fs::path source = argv[1];
     const unsigned seed = static_cast<unsigned>(std::stoul(argv[2]));
     const long inputs = std::stol(argv[3]);
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::mt19937 random(seed);
     for (Loader& l : loaders) {
+        if (!only.empty() && std::string(l.name).rfind(only, 0) != 0) continue;
         auto start = std::chrono::steady_clock::now();
         long n = 0;
         for (; n < inputs && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++n) {

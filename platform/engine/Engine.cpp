@@ -683,7 +683,24 @@ std::shared_ptr<AsyncLoad> Engine::LoadSceneAsync(int buildIndex) {
 
 void Engine::LoadSceneNow(int buildIndex) { LoadSceneNow(SceneIndex::PathOf(buildIndex)); }
 
+namespace {
+// Tells the program's sceneLoading hook that a load runs, for as long as it lives.
+class LoadingScope {
+public:
+    explicit LoadingScope(const std::function<void(bool)>& hook) : hook_(hook) {
+        if (hook_) hook_(true);
+    }
+    ~LoadingScope() {
+        if (hook_) hook_(false);
+    }
+
+private:
+    const std::function<void(bool)>& hook_;
+};
+} // namespace
+
 void Engine::LoadSceneNow(const std::string& nameOrFile) {
+    LoadingScope scope(sceneLoading);
     std::string path = SceneIndex::Resolve(nameOrFile);
     nlohmann::json doc = SceneLoader::ReadFile(path);
     ApplyLoad(doc, path, SceneIndex::IndexOf(path));
@@ -691,6 +708,8 @@ void Engine::LoadSceneNow(const std::string& nameOrFile) {
 }
 
 void Engine::DoPendingLoad() {
+    if (!pendingLoad_ && !pendingAsync_) return;
+    LoadingScope scope(sceneLoading);
     if (pendingAsync_ && waitForBackgroundLoads && !pendingAsync_->parsed_ && pendingAsync_->worker_.joinable()) {
         pendingAsync_->worker_.join();
     }

@@ -53,6 +53,9 @@ public:
     // Headless runs are reproducible: a background load's file is then always read by
     // the end of the frame that asked for it, whatever the machine's speed.
     bool waitForBackgroundLoads = false;
+    // Told true while a scene file is read and built, false once done: a load may wait on a
+    // slow file for long, and the program's signals must not wait for it.
+    std::function<void(bool)> sceneLoading;
 
     GameObject* CreateObject(const std::string& name, Scene* scene = nullptr);
     GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);

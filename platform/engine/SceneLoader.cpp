@@ -51,6 +51,12 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
+// nlohmann's message echoes the token it last read, which may be the rest of a long line.
+std::string Clipped(const std::string& text) {
+    constexpr size_t kShown = 200; // (characters)
+    return text.size() > kShown ? text.substr(0, kShown) + "..." : text;
+}
+
 void LoadIndex() {
     IndexData& idx = Index();
     if (idx.loaded) return;
@@ -145,10 +151,14 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& field, const std::string& what) {
+        // Names come from the file: a long one is cut short, keeping the end of an object's path.
+        constexpr size_t kPathShown = 160; // (characters)
+        std::string shownPath = objectPath.size() > kPathShown ? "..." + objectPath.substr(objectPath.size() - kPathShown)
+                                                               : objectPath;
         std::string msg = file_ + ":";
-        if (!objectPath.empty()) msg += " object \"" + objectPath + "\",";
-        if (!field.empty()) msg += " field \"" + field + "\":";
-        throw LoadError(Printable(msg + " " + what));
+        if (!objectPath.empty()) msg += " object \"" + shownPath + "\",";
+        if (!field.empty()) msg += " field \"" + Clipped(field) + "\":";
+        throw LoadError(Printable(msg + " " + Clipped(what)));
     }
 
     GameObject* Resolve(const std::string& fullPath) {
@@ -387,12 +397,12 @@ json SceneLoader::ReadFile(const std::string& path) {
         // nlohmann's message starts with its own prefix; keep the part that says what is wrong.
         size_t colon = what.find("syntax error");
         throw LoadError(Printable(path + ":" + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": invalid JSON: " +
-                                  (colon == std::string::npos ? what : what.substr(colon))));
+                                  Clipped(colon == std::string::npos ? what : what.substr(colon))));
     } catch (const json::exception& e) {
         // A number too large for a double, say: nlohmann names no place for it.
         std::string what = e.what();
         size_t bracket = what.find("] ");
-        throw LoadError(Printable(path + ": invalid JSON: " + (bracket == std::string::npos ? what : what.substr(bracket + 2))));
+        throw LoadError(Printable(path + ": invalid JSON: " + Clipped(bracket == std::string::npos ? what : what.substr(bracket + 2))));
     }
 }
 

@@ -275,6 +275,7 @@ void PhysicsWorld::Register(Rigidbody* rb) {
     rb->compoundDirty_ = true;
     rb->appliedMass_ = -1;
     bodies_.push_back(rb);
+    bodiesOn_[rb->gameObject()].push_back(rb);
     bodiesSorted_ = false;
     ChildrenChanged(rb);
 }
@@ -300,6 +301,11 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
     rb->colliders_.clear();
     rb->triggers_.clear();
     std::erase(bodies_, rb);
+    auto on = bodiesOn_.find(rb->gameObject());
+    if (on != bodiesOn_.end()) {
+        std::erase(on->second, rb);
+        if (on->second.empty()) bodiesOn_.erase(on);
+    }
     rb->world_ = nullptr;
 }
 
@@ -352,12 +358,18 @@ void PhysicsWorld::DropPairsOf(const Collider* c) {
 }
 
 void PhysicsWorld::AttachCollider(Collider* c) {
+    // The nearest object up the tree with a registered body; of several on it, the last.
     Rigidbody* owner = nullptr;
-    for (Transform* t = c->transform(); t; t = t->parent()) {
+    for (Transform* t = c->transform(); t && !owner; t = t->parent()) {
+        auto on = bodiesOn_.find(t->gameObject());
+        if (on == bodiesOn_.end()) continue;
+        if (on->second.size() == 1) {
+            owner = on->second.front();
+            break;
+        }
         for (Rigidbody* rb : t->gameObject()->GetComponents<Rigidbody>()) {
             if (rb->world_ == this) owner = rb;
         }
-        if (owner) break;
     }
     bool trigger = c->isTrigger;
     bool attached = c->body_ || c->object_;

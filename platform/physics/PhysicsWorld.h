@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Object.h"
@@ -113,6 +114,9 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    // The registered bodies by the object they sit on: a collider finds its body without reading
+    // every component of the objects above it (8,000 colliders on one object were quadratic).
+    std::unordered_map<const GameObject*, std::vector<Rigidbody*>> bodiesOn_;
     std::vector<Collider*> dirtyColliders_;
     std::vector<WheelCollider*> wheels_;           // registered wheels, in registration order
     std::vector<btCollisionObject*> wokenStatics_;   // awake until the end of the next step

@@ -357,6 +357,7 @@ void SettingsStore::Close() {
     clearAll_ = false;
     path_.clear();
     openFailed_ = false;
+    reported_.clear();
 }
 
 int SettingsStore::GetInt(const std::string& key, int def) const {
@@ -390,7 +391,7 @@ void SettingsStore::SetInt(const std::string& key, int value) {
 
 void SettingsStore::SetFloat(const std::string& key, float value) {
     if (!std::isfinite(value)) {
-        Log::Error("settings: refusing to store a non-finite float under key \"" + key + "\"; kept the old value");
+        Report("non-finite " + key, "settings: refusing to store a non-finite float under key \"" + key + "\"; kept the old value");
         return;
     }
     Entry entry;
@@ -438,13 +439,24 @@ bool SettingsStore::Save() {
         if (!sqlite3_get_autocommit(db_)) {
             Exec(db_, "ROLLBACK");
         }
-        Log::Error("settings: cannot save to " + path_ + ": " + error);
+        // A game saves after every change: a file that stays locked or full would fill the log.
+        Report("save " + error, "settings: cannot save to " + path_ + ": " + error);
         return false;
     }
     if (Log::Wants(Log::Level::Debug)) Log::Debug("settings: saved " + SavedLine());
+    // Saving works again: the next failure is news.
+    std::erase_if(reported_, [](const std::string& kind) { return kind.starts_with("save "); });
     dirty_.clear();
     clearAll_ = false;
     return true;
+}
+
+void SettingsStore::Report(const std::string& kind, const std::string& line) {
+    if (reported_.insert(kind).second) {
+        Log::Error(line);
+    } else if (Log::Wants(Log::Level::Debug)) {
+        Log::Debug(line + " (again)");
+    }
 }
 
 bool SettingsStore::WriteChanges(std::string& error) {

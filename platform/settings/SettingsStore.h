@@ -71,6 +71,8 @@ private:
     void CloseHandle();
     void Set(Entry entry);
     std::string SavedLine() const;
+    // A failure logs one error line per kind; repeats of it go to the debug log only.
+    void Report(const std::string& kind, const std::string& line);
 
     std::string path_;
     bool openFailed_ = false; // Open() was asked for a file and could not give one
@@ -80,6 +82,7 @@ private:
     std::map<std::string, Entry> entries_;
     std::set<std::string> dirty_; // keys set or deleted since the last save
     bool clearAll_ = false;       // DeleteAll() since the last save
+    std::set<std::string> reported_; // failure kinds logged (save failures: since the last save)
 };
 
 } // namespace tw

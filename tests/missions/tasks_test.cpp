@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "missions/DropTask.h"
+#include "missions/FallTask.h"
 #include "missions/FlipTask.h"
 #include "missions/ForceObject.h"
 #include "missions/ForceTask.h"
@@ -259,6 +260,38 @@ TEST_F(TaskTest, TimerTaskBoundsTheLevelAndFailsItWhenItRunsOut) {
     EXPECT_FALSE(Settings::Store().HasUnsavedChanges()) << "failure writes nothing";
     other->TaskFinished();
     EXPECT_FALSE(ScreenOpen("levelcomplete"));
+}
+
+TEST_F(TaskTest, AFallOutOfTheWorldFailsTheLevelOnlyWhereALevelSaysSo) {
+    struct Case {
+        const char* level;
+        bool fallRule;
+    };
+    for (const Case& c : std::vector<Case>{{"with the fall rule", true}, {"without it", false}}) {
+        SCOPED_TRACE(c.level);
+        Engine::Reset();
+        NavigationManager::vals().clear();
+        ProbeTask* other = nullptr;
+        gm_ = MakeGameManager();
+        gm_->fallLimit = -50;
+        car_ = MakeCar({0, 0, 0});
+        gm_->player = car_->gameObject();
+        MakeScreens({"levelcomplete", "levelfailed"});
+        GameManager::level = 1;
+        manager_ = MakeLevels(1, [&](LevelManager&, std::vector<GameObject*>& g) {
+            if (c.fallRule) AddTask<FallTask>(g[0], "Fall");
+            other = AddTask<ProbeTask>(g[0], "Other");
+        });
+        Frames(2);
+        EXPECT_FALSE(done()) << "the rule alone holds nothing open and fails nothing";
+        car_->transform()->setPosition({0, -60, 0});
+        Frames(1);
+        EXPECT_EQ(done(), c.fallRule);
+        EXPECT_EQ(ScreenOpen("levelfailed"), c.fallRule);
+        EXPECT_GT(car_->transform()->position().y, -50) << "put back either way";
+        other->TaskFinished();
+        EXPECT_EQ(ScreenOpen("levelcomplete"), !c.fallRule);
+    }
 }
 
 TEST_F(TaskTest, ALevelWithOnlyACountdownCompletesAtTheStart) {

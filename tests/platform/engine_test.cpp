@@ -570,8 +570,11 @@ TEST_F(EngineTest, BadSceneFilesNameFileObjectAndField) {
 }
 
 TEST_F(EngineTest, HostileSceneFilesAreRefusedInOneLineNamingTheFile) {
-    std::string deepKids = R"({"name": "c"})";
-    for (int i = 0; i < 60000; ++i) deepKids = R"({"name": "c", "children": [)" + deepKids + "]}";
+    // Built from the outside in: prepending each level would copy the whole string every time.
+    std::string deepKids;
+    for (int i = 0; i < 60000; ++i) deepKids += R"({"name": "c", "children": [)";
+    deepKids += R"({"name": "c"})";
+    for (int i = 0; i < 60000; ++i) deepKids += "]}";
     struct Case {
         const char* what;
         std::string text;
@@ -590,6 +593,11 @@ TEST_F(EngineTest, HostileSceneFilesAreRefusedInOneLineNamingTheFile) {
                             std::string(100000, ']') + "}]}",
          {"nested more than"}},
         {"deep children", R"({"objects": [)" + deepKids + "]}", {"nested more than"}},
+        // Names from the file are cut short (the object's path keeps its end).
+        {"long object name", R"({"objects": [{"name": ")" + std::string(5000, 'N') + R"(", "position": "up"}]})",
+         {"object \"..." + std::string(160, 'N') + "\"", "field \"position\""}},
+        {"long type name", R"({"objects": [{"name": "a", "components": [{"type": ")" + std::string(5000, 'T') + R"("}]}]})",
+         {"unknown component type", "..."}},
     };
     for (const Case& c : cases) {
         std::string path = WriteScene("hostile", c.text);

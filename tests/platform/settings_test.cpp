@@ -463,15 +463,20 @@ TEST_F(SettingsStoreTest, RowsThatDoNotMatchTheirTypeAreSkippedWithAWarning) {
 TEST_F(SettingsStoreTest, NonFiniteFloatsAreRefused) {
     SettingsStore store;
     ASSERT_TRUE(store.Open(path_));
-    store.SetFloat("f", 1.25f);
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                      -std::numeric_limits<float>::infinity()}) {
+    struct Case {
+        const char* key;
+        float bad;
+    };
+    for (const Case& c : std::vector<Case>{{"nan", std::numeric_limits<float>::quiet_NaN()},
+                                           {"inf", std::numeric_limits<float>::infinity()},
+                                           {"-inf", -std::numeric_limits<float>::infinity()}}) {
+        store.SetFloat(c.key, 1.25f);
         Log::StartCapture();
-        store.SetFloat("f", bad);
+        store.SetFloat(c.key, c.bad);
         std::string log = Log::StopCapture();
         EXPECT_NE(log.find("error: "), std::string::npos);
-        EXPECT_NE(log.find("\"f\""), std::string::npos) << log;
-        EXPECT_EQ(store.GetFloat("f"), 1.25f);
+        EXPECT_NE(log.find('"' + std::string(c.key) + '"'), std::string::npos) << log;
+        EXPECT_EQ(store.GetFloat(c.key), 1.25f);
     }
 }
 
@@ -501,6 +506,45 @@ TEST_F(SettingsStoreTest, FailedSaveKeepsTheChangesForARetry) {
     ASSERT_TRUE(reader.Open(path_));
     EXPECT_EQ(reader.GetInt("money"), 7);
     EXPECT_FALSE(reader.HasKey("kept"));
+}
+
+// A game saves after every change: a lasting failure says so once, not once a save.
+TEST_F(SettingsStoreTest, RepeatedFailuresLogOneLinePerKind) {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(path_));
+    auto errors = [](const std::string& log) {
+        size_t n = 0;
+        for (size_t at = log.find("error: "); at != std::string::npos; at = log.find("error: ", at + 1)) ++n;
+        return n;
+    };
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &locker), SQLITE_OK);
+    auto lock = [&] { ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK); };
+    auto unlock = [&] { sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr); };
+    lock();
+    Log::StartCapture();
+    for (int i = 0; i < 3; ++i) { // each waits out the lock's timeout
+        store.SetInt("money", i);
+        EXPECT_FALSE(store.Save());
+        store.SetFloat("f", std::nanf(""));
+        store.SetFloat("g", INFINITY);
+    }
+    std::string log = Log::StopCapture();
+    EXPECT_EQ(errors(log), 3u) << log; // the locked file, "f" and "g"
+    unlock();
+    ASSERT_TRUE(store.Save());
+
+    // Once saving has worked again, the next failure is reported again; the refused keys are not.
+    lock();
+    store.SetInt("money", 9);
+    Log::StartCapture();
+    EXPECT_FALSE(store.Save());
+    store.SetFloat("f", std::nanf(""));
+    log = Log::StopCapture();
+    EXPECT_EQ(errors(log), 1u) << log;
+    EXPECT_NE(log.find("cannot save to " + path_), std::string::npos) << log;
+    unlock();
+    sqlite3_close(locker);
 }
 
 TEST_F(SettingsStoreTest, SavedValuesSurviveSigkill) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -146,42 +148,85 @@ TEST_F(ProgramTest, ScriptStepsThatCannotActAreRefusedOrWarnedInOneLine) {
         {R"([ { "frame": 1, "call": "no-such-action" } ])", 0, "step 0: no action \"no-such-action\""},
         {R"([ { "frame": 1, "click": "Nowhere/Button" } ])", 0, "step 0: no active object at \"Nowhere/Button\""},
         {R"([ { "frame": 2, "call": "pause" }, { "frame": 50, "call": "pause" } ])", 0, "step 1 (at frame 50)"},
+        // Long text from the file is cut short in the message (the mutation driver's finds).
+        {R"([ { "frame": 1, ")" + std::string(5000, 'k') + R"(": 1 } ])", 2, "step 0: unknown key \"" + std::string(60, 'k') + "...\""},
+        {R"([ { "frame": 1, "axis": t)" + std::string(5000, 'x') + " } ]", 2, "invalid JSON: syntax error"},
     };
     for (const Case& c : cases) {
         std::string script = Write("script.json", c.steps);
         ProgramRun r = Tiltwing("--headless --frames 5 --script '" + script + "'");
-        EXPECT_EQ(r.status, c.status) << c.steps << ": " << r.err;
-        EXPECT_NE(r.err.find(script + ": " + c.says), std::string::npos) << c.steps << ": " << r.err;
+        EXPECT_EQ(r.status, c.status) << c.steps.substr(0, 80) << ": " << r.err;
+        EXPECT_NE(r.err.find(script), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.steps.substr(0, 80) << ": " << r.err.substr(0, 400);
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
     }
 }
 
-TEST_F(ProgramTest, ASignalDuringTheFirstLoadEndsTheProgram) {
-    // A scene read from a pipe nobody writes to: the load waits for ever.
-    std::string pipe = (dir_ / "scene.json").string();
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    for (int sig : {SIGINT, SIGTERM}) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            execl(TW_BINARY, TW_BINARY, "--headless", "--frames", "1", "--data-dir", (dir_ / "data").c_str(), "--scene",
-                  pipe.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+TEST_F(ProgramTest, ASignalDuringALoadEndsTheProgram) {
+    // Scenes read from a pipe nobody writes to: the load waits for ever. The later load runs in a
+    // copy of the assets whose scene 1, reached by a button of scene 0, is the pipe.
+    fs::path assets = dir_ / "assets";
+    fs::create_directories(assets / "scenes");
+    for (const auto& entry : fs::directory_iterator(fs::path(TW_SOURCE_DIR) / "assets")) {
+        if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    }
+    std::ofstream(assets / "scenes" / "index.json") << R"({ "scenes": ["start.json", "pipe.json"] })";
+    std::ofstream(assets / "scenes" / "start.json") << R"({ "name": "start", "objects": [
+      { "name": "Canvas", "components": [ { "type": "RectTransform" }, { "type": "Canvas" } ], "children": [
+        { "name": "Go", "components": [ { "type": "RectTransform", "sizeDelta": [200, 40] }, { "type": "Image" },
+            { "type": "Button" }, { "type": "LoadLevelOnDown", "level": 1 } ] } ] } ] })";
+    std::string first = (dir_ / "scene.json").string(), later = (assets / "scenes" / "pipe.json").string();
+    ASSERT_EQ(mkfifo(first.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(later.c_str(), 0600), 0);
+    std::string script = Write("click.json", R"([ { "frame": 2, "click": "Canvas/Go" } ])");
+    struct Case {
+        const char* load;
+        std::string pipe;
+        std::vector<std::string> args;
+    };
+    std::vector<Case> cases = {
+        {"first", first, {"--frames", "1", "--scene", first}},
+        {"later", later, {"--frames", "600", "--scene", "0", "--script", script}},
+    };
+    for (const Case& c : cases) {
+        for (int sig : {SIGINT, SIGTERM}) {
+            std::vector<std::string> args = {TW_BINARY, "--headless", "--data-dir", (dir_ / "data").string()};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            pid_t pid = fork();
+            if (pid == 0) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 2);
+                setenv("TILTWING_ASSETS", assets.c_str(), 1);
+                std::vector<char*> argv;
+                for (std::string& a : args) argv.push_back(a.data());
+                argv.push_back(nullptr);
+                execv(TW_BINARY, argv.data());
+                _exit(127);
+            }
+            // Once the program opens the pipe a writer can join; holding it open, the read waits.
+            int writer = -1;
+            for (int i = 0; i < 400 && writer < 0; ++i) {
+                writer = open(c.pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            EXPECT_GE(writer, 0) << c.load << " load: the program never opened the scene";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            kill(pid, sig);
+            int status = 0;
+            bool ended = false;
+            for (int i = 0; i < 100 && !ended; ++i) {
+                ended = waitpid(pid, &status, WNOHANG) == pid;
+                if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!ended) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+            if (writer >= 0) close(writer);
+            EXPECT_TRUE(ended) << c.load << " load, signal " << sig << ": waited for the load";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << c.load << " load, signal " << sig;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(pid, sig);
-        int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 100 && !ended; ++i) {
-            ended = waitpid(pid, &status, WNOHANG) == pid;
-            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        EXPECT_TRUE(ended) << "signal " << sig << " waited for the load";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << "signal " << sig;
     }
 }
 

@@ -63,11 +63,12 @@ TEST_F(MissileTest, MissileFromTwoHundredMetresHitsATargetCrossingAtTwentyMetres
     crosser->GetComponent<Rigidbody>()->setVelocity(Vector3(20, 0, 0));
     GameObject::Find("Car/Launcher")->GetComponent<Weapon>()->target = crosser;
     GameGUI::Call("firefuze");
-    Health* h = crosser->GetComponent<Health>();
+    // Killed, the target may be gone by the end of the same frame.
+    Ref<Health> h = crosser->GetComponent<Health>();
     float hitAt = -1;
     for (int frame = 0; frame < 6 * 60 && hitAt < 0; ++frame) {
         Engine::Get().RunFrames(1);
-        if (h->dead) hitAt = Time::time();
+        if (!h || h->dead) hitAt = Time::time();
     }
     EXPECT_GT(hitAt, 0) << "the missile kills the crossing target within 6 s";
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("Effect").size(), 1u);
