@@ -142,24 +142,67 @@ def build(scene, pack1, garage):
     L.append(level(1, [hand(1, GUN), clock(60), target("Target1", [-75, 0]), target("Target2", [-150, 0]),
                        target("Target3", [-225, 0])]))
     Q.append([line("time", "in {0} seconds", 60), line("punch", "Turn left down the street: shoot the {0} red targets", 3)])
-    S.append((1900, [drive(START, west + [[-50, 0]], 30)] + taps(640, 10) +
-              [drive(760, [[-125, 0]], 30)] + taps(1150, 10) + [drive(1270, [[-200, 0]], 30)] + taps(1660, 10)))
+    S.append((2720, [drive(START, west + [[-50, 0]], 22)] + taps(820, 10) +
+              [drive(940, [[-125, 0]], 22)] + taps(1700, 10) + [drive(1820, [[-200, 0]], 22)] + taps(2580, 10)))
     # 2: four stronger boards down the east street, against a tighter clock.
     L.append(level(2, [hand(2, GUN), clock(60)] +
                    [target(f"Target{i + 1}", [x, 0], hp=150) for i, x in enumerate((75, 125, 175, 230))]))
     Q.append([line("time", "in {0} seconds", 60), line("punch", "Turn right down the street: shoot the {0} red targets", 4)])
-    S.append((2300, [drive(START, east + [[50, 0]], 40)] + taps(560, 14, 9) +
-              [drive(700, [[100, 0]], 40)] + taps(960, 14, 9) + [drive(1100, [[150, 0]], 40)] + taps(1360, 14, 9) +
-              [drive(1500, [[205, 0]], 40)] + taps(1780, 14, 9)))
+    S.append((2120, [drive(START, east + [[50, 0]], 25)] + taps(680, 14, 9) +
+              [drive(820, [[100, 0]], 25)] + taps(1300, 14, 9) + [drive(1440, [[150, 0]], 25)] + taps(1920, 14, 9) +
+              [drive(2060, [[205, 0]], 25)] + taps(2560, 14, 9)))
     # 3: a rival charges up the west street: face it and wreck it before it wrecks you.
     L.append(level(3, [hand(3, GUN), clock(60), rival(R, 3, "Rival", [-230, 0], 90, 300)]))
     Q.append([line("time", "in {0} seconds", 60), line("push", "A rival car comes to ram you: wreck {0} rival", 1)])
-    S.append((2400, [drive(START, west + [[-20, 0]], 15)] + taps(420, 220, 9)))
+    S.append((1920, [drive(START, west + [[-20, 0]], 15)] + taps(420, 220, 9)))
     # 4: one bomber circles the plaza: missiles find it by themselves once launched.
     L.append(level(4, [hand(4, WING), clock(80)] +
-                   bomber(B, 4, "Bomber", [-300, 70, 0], 90, [[-120, 70, -120], [-120, 70, 120], [120, 70, 120], [120, 70, -120]])))
+                   bomber(B, 4, "Bomber", [-1000, 70, 0], 90, [[-120, 70, -120], [-120, 70, 120], [120, 70, 120], [120, 70, -120]])))
     Q.append([line("time", "in {0} seconds", 80), line("bag", "Shoot down the {0} bomber over the city with missiles", 1)])
-    S.append((2400, taps(1200, 12, 95)))
+    S.append((2120, taps(1900, 12, 95)))
+
+    # 5: two boards down the west street, then the rival that comes for you from its end.
+    L.append(level(5, [hand(5, GUN), clock(80), target("Target1", [-75, 0], hp=150), target("Target2", [-140, 0], hp=150),
+                       rival(R, 5, "Rival", [-240, 0], 90, 300)]))
+    Q.append([line("time", "in {0} seconds", 80), line("punch", "Shoot the {0} red targets down the street", 2),
+              line("push", "and wreck {0} rival car", 1)])
+    S.append((2520, [drive(START, west + [[-50, 0]], 30)] + taps(560, 14, 9) +
+              [drive(700, [[-115, 0]], 30)] + taps(1000, 220, 9)))
+    # 6: two bombers on crossing circuits.
+    L.append(level(6, [hand(6, WING), clock(90)] +
+                   bomber(B, 6, "Bomber1", [-1000, 70, 0], 90, [[-120, 70, -120], [-120, 70, 120], [120, 70, 120], [120, 70, -120]]) +
+                   bomber(B, 6, "Bomber2", [1100, 90, 60], -90, [[150, 90, 150], [-150, 90, 150], [-150, 90, -150], [150, 90, -150]],
+                          speed=(30, 36))))
+    Q.append([line("time", "in {0} seconds", 90), line("bag", "Shoot down the {0} bombers with missiles", 2)])
+    S.append((2320, taps(1900, 18, 95)))
+    # 7: the east street, stronger boards, and a heavier rival coming for you from its end.
+    L.append(level(7, [hand(7, GUN), clock(80), target("Target1", [75, 0], hp=200), target("Target2", [140, 0], hp=200),
+                       rival(R, 7, "Rival", [240, 0], -90, 400)]))
+    Q.append([line("time", "in {0} seconds", 80), line("punch", "Turn right: shoot the {0} red targets", 2),
+              line("push", "and wreck {0} armoured rival car", 1)])
+    S.append((2620, [drive(START, east + [[50, 0]], 30)] + taps(560, 14, 9) +
+              [drive(700, [[115, 0]], 30)] + taps(1000, 220, 9)))
+    # 8: a bomber runs over the yellow tower: down it before three bombs bring the tower down.
+    L.append(level(8, [hand(8, WING), clock(90), keep("Tower", [-25, 25], 12, 130)] +
+                   bomber(B, 8, "Bomber", [1100, 60, 25], -90, [[-25, 60, 25], [-250, 60, 25], [-25, 60, 25], [250, 60, 25]])))
+    Q.append([line("time", "in {0} seconds", 90), line("bag", "Shoot down the {0} bomber", 1),
+              line("rescue", "before its bombs bring the yellow tower down", 0)])
+    S.append((2220, taps(1900, 16, 95)))
+    # 9: a bombed building has fallen across the west street: shoot the rubble away, drive through.
+    L.append(level(9, [hand(9, GUN), clock(90), target("Rubble", [-90, 0], hp=600, scale=(6, 5, 17)),
+                       zone("Through", [-230, 2, 0], [10, 4, 17])]))
+    Q.append([line("time", "in {0} seconds", 90), line("punch", "Clear the bombed building's rubble from the street ({0})", 1),
+              line("reach", "then drive through to the green zone", 0)])
+    S.append((2320, [drive(START, west + [[-60, 0]], 30)] + taps(600, 40, 9) + [drive(1020, [[-235, 0]], 30)]))
+    # 10: three bombers over the plaza and the tower to keep.
+    L.append(level(10, [hand(10, WING), clock(110), keep("Tower", [-25, 25], 12, 190)] +
+                   bomber(B, 10, "Bomber1", [1100, 60, 25], -90, [[-25, 60, 25], [-250, 60, 25], [-25, 60, 25], [250, 60, 25]]) +
+                   bomber(B, 10, "Bomber2", [-1000, 70, 0], 90, [[-120, 70, -120], [-120, 70, 120], [120, 70, 120], [120, 70, -120]]) +
+                   bomber(B, 10, "Bomber3", [1300, 90, 60], -90, [[150, 90, 150], [-150, 90, 150], [-150, 90, -150], [150, 90, -150]],
+                          speed=(30, 36))))
+    Q.append([line("time", "in {0} seconds", 110), line("bag", "Shoot down all {0} bombers", 3),
+              line("rescue", "and keep the yellow tower standing", 0)])
+    S.append((2520, taps(1900, 26, 95)))
 
     manager = {"type": "LevelManager", "Timer": {"ref": FIRST + "/Game/Timer"}, "stimer": {"ref": FIRST + "/Game/TimerBar"},
                "counter": {"ref": FIRST + "/Game/Counter"}, "ui": {"ref": FIRST + "/Panel"},
@@ -181,7 +224,8 @@ def main():
     out = os.path.join(ROOT, "tests", "scenario", "combat")
     os.makedirs(out, exist_ok=True)
     for n, (frames, steps) in enumerate(scripts, 1):
-        lines = ",\n".join("  " + json.dumps(s) for s in steps)
+        # The run ends soon after the level does: taps due later are left out.
+        lines = ",\n".join("  " + json.dumps(s) for s in steps if s["frame"] < frames)
         with open(os.path.join(out, f"level{n}.json"), "w") as f:
             f.write('{\n "frames": %d,\n "steps": [\n%s\n ]\n}\n' % (frames, lines))
 

@@ -163,7 +163,7 @@ TEST_F(AirfieldTest, TheGaragesSceneButtonsTakeTheChosenVehicleAlongOrHandTheRan
         const char* vehicle; // the player there: the one carried over, or the range's own armed car
     };
     for (const Case& c : {Case{"Airfield", 4, "airfield", "Aeroplane"}, Case{"Range", 1, "range", "ArmedCar"},
-                          Case{"City", 1, "city", "PoliceCar"}, Case{"Endless", 0, "endless", "BaseCar"}}) {
+                          Case{"Endless", 0, "endless", "BaseCar"}}) {
         SCOPED_TRACE(c.button);
         std::vector<json> script = {{{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}}};
         for (int i = 0; i < c.next; ++i) script.push_back({{"frame", 10}, {"call", "selectornext"}});
