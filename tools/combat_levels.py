@@ -16,6 +16,7 @@ PACK1 = os.path.join(ROOT, "assets", "scenes", "pack1.json")
 GARAGE = os.path.join(ROOT, "assets", "scenes", "garage.json")
 FIRST = "CombatUI"  # the pack's level UI
 ARMS = ["ArmsTracer", "ArmsHole", "ArmsFlash", "ArmsMissile", "ArmsFireball", "ArmsShard"]
+MINE = ARMS + ["CombatBomb"]  # the templates this script writes
 GUN, WING = "CombatGunCar", "CombatWingCar"
 
 RED = [0.85, 0.12, 0.1, 1]
@@ -57,9 +58,9 @@ def target(name, pos, hp=100, scale=(1, 4, 6)):
     return o
 
 
-def keep(name, pos, height, hp):
+def keep(name, pos, height, hp, width=15):
     """A building the bombers aim at: losing it fails the level."""
-    o = box(name, [pos[0], height / 2, pos[1]], [15, height, 15], [0.95, 0.8, 0.2, 1])
+    o = box(name, [pos[0], height / 2, pos[1]], [width, height, width], [0.95, 0.8, 0.2, 1])
     o["components"] += [{"type": "Health", "HP": hp, "destroyEffect": {"ref": "templates/Fireball"}},
                         {"type": "DestroyTask", "protect": True, "optional": True, "desc": "keep"}]
     return o
@@ -77,7 +78,7 @@ def rival(scene_rival, level, name, pos, yaw, hp):
     return r
 
 
-def bomber(scene_bomber, level, name, pos, yaw, points, speed=(26, 32), hp=30):
+def bomber(scene_bomber, level, name, pos, yaw, points, speed=(26, 32), hp=30, bombs=False):
     """An enemy plane on a circuit of its own; it is its own task (it reports when it goes)."""
     b = renamed(copy.deepcopy(scene_bomber), "Bomber1/", f"Levels/Level {level}/{name}/")
     b.update({"name": name, "position": pos, "rotation": [0, yaw, 0]})
@@ -85,6 +86,8 @@ def bomber(scene_bomber, level, name, pos, yaw, points, speed=(26, 32), hp=30):
         if c["type"] == "BotPlane":
             c.update({"waypoints": {"ref": f"Levels/Level {level}/{name}Route", "component": "Waypoints"},
                       "mspeed": speed[0], "maxspeed": speed[1]})
+            if bombs:
+                c["bomb"] = {"ref": "templates/CombatBomb"}
         if c["type"] == "Health":
             c["HP"] = hp
     return [{"name": name + "Route", "components": [{"type": "Waypoints", "waypoints": points}]}, b]
@@ -182,12 +185,12 @@ def build(scene, pack1, garage):
               line("push", "and wreck {0} armoured rival car", 1)])
     S.append((2620, [drive(START, east + [[50, 0]], 30)] + taps(560, 14, 9) +
               [drive(700, [[115, 0]], 30)] + taps(1000, 220, 9)))
-    # 8: a bomber runs over the yellow tower: down it before three bombs bring the tower down.
-    L.append(level(8, [hand(8, WING), clock(90), keep("Tower", [-25, 25], 12, 130)] +
-                   bomber(B, 8, "Bomber", [1100, 60, 25], -90, [[-25, 60, 25], [-250, 60, 25], [-25, 60, 25], [250, 60, 25]])))
+    # 8: a bomber runs to and fro over the yellow tower: down it before its bombs bring the tower down.
+    L.append(level(8, [hand(8, WING), clock(90), keep("Tower", [20, -25], 12, 110, 24)] +
+                   bomber(B, 8, "Bomber", [1000, 60, -25], -90, [[170, 60, -25], [-130, 60, -25]], bombs=True)))
     Q.append([line("time", "in {0} seconds", 90), line("bag", "Shoot down the {0} bomber", 1),
               line("rescue", "before its bombs bring the yellow tower down", 0)])
-    S.append((2220, taps(1900, 16, 95)))
+    S.append((2020, taps(1800, 30, 95)))
     # 9: a bombed building has fallen across the west street: shoot the rubble away, drive through.
     L.append(level(9, [hand(9, GUN), clock(90), target("Rubble", [-90, 0], hp=600, scale=(6, 5, 17)),
                        zone("Through", [-230, 2, 0], [10, 4, 17])]))
@@ -195,20 +198,27 @@ def build(scene, pack1, garage):
               line("reach", "then drive through to the green zone", 0)])
     S.append((2320, [drive(START, west + [[-60, 0]], 30)] + taps(600, 40, 9) + [drive(1020, [[-235, 0]], 30)]))
     # 10: three bombers over the plaza and the tower to keep.
-    L.append(level(10, [hand(10, WING), clock(110), keep("Tower", [-25, 25], 12, 190)] +
-                   bomber(B, 10, "Bomber1", [1100, 60, 25], -90, [[-25, 60, 25], [-250, 60, 25], [-25, 60, 25], [250, 60, 25]]) +
+    L.append(level(10, [hand(10, WING), clock(110), keep("Tower", [20, -25], 12, 170, 24)] +
+                   bomber(B, 10, "Bomber1", [1000, 60, -25], -90, [[170, 60, -25], [-130, 60, -25]], bombs=True) +
                    bomber(B, 10, "Bomber2", [-1000, 70, 0], 90, [[-120, 70, -120], [-120, 70, 120], [120, 70, 120], [120, 70, -120]]) +
                    bomber(B, 10, "Bomber3", [1300, 90, 60], -90, [[150, 90, 150], [-150, 90, 150], [-150, 90, -150], [150, 90, -150]],
                           speed=(30, 36))))
     Q.append([line("time", "in {0} seconds", 110), line("bag", "Shoot down all {0} bombers", 3),
               line("rescue", "and keep the yellow tower standing", 0)])
-    S.append((2520, taps(1900, 26, 95)))
+    S.append((2320, taps(1800, 40, 95)))
 
     manager = {"type": "LevelManager", "Timer": {"ref": FIRST + "/Game/Timer"}, "stimer": {"ref": FIRST + "/Game/TimerBar"},
                "counter": {"ref": FIRST + "/Game/Counter"}, "ui": {"ref": FIRST + "/Panel"},
                "LevelQuests": [{"tasks": q} for q in Q]}
     levels = {"name": "Levels", "components": [manager], "children": L}
     templates = [copy.deepcopy(t) for t in garage["templates"] if t["name"] in ARMS]
+    # The bomber over a building to keep carries a heavier bomb: a near miss still shakes it.
+    heavy = copy.deepcopy(next(t for t in scene["templates"] if t["name"] == "Bomb"))
+    heavy["name"] = "CombatBomb"
+    for c in heavy["components"]:
+        if c["type"] == "Explosive":
+            c["blastRadius"] = 22
+    templates.append(heavy)
     return [ui, clears, gun, wing, levels], templates, S
 
 
@@ -219,7 +229,7 @@ def main():
     # the end, and every other owner's object keeps its place and bytes.
     names = {o["name"] for o in mine}
     scene["objects"] = [o for o in scene["objects"] if o["name"] not in names] + mine
-    scene["templates"] = [t for t in scene["templates"] if t["name"] not in ARMS] + arms
+    scene["templates"] = [t for t in scene["templates"] if t["name"] not in MINE] + arms
     open(SCENE, "w").write(json.dumps(scene, indent=1))
     out = os.path.join(ROOT, "tests", "scenario", "combat")
     os.makedirs(out, exist_ok=True)
