@@ -16,7 +16,6 @@ PACK1 = os.path.join(ROOT, "assets", "scenes", "pack1.json")
 GARAGE = os.path.join(ROOT, "assets", "scenes", "garage.json")
 FIRST = "CombatUI"  # the pack's level UI
 ARMS = ["ArmsTracer", "ArmsHole", "ArmsFlash", "ArmsMissile", "ArmsFireball", "ArmsShard"]
-MINE = ARMS + ["CombatBomb"]  # the templates this script writes
 GUN, WING = "CombatGunCar", "CombatWingCar"
 
 RED = [0.85, 0.12, 0.1, 1]
@@ -78,7 +77,7 @@ def rival(scene_rival, level, name, pos, yaw, hp):
     return r
 
 
-def bomber(scene_bomber, level, name, pos, yaw, points, speed=(26, 32), hp=30, bombs=False):
+def bomber(scene_bomber, level, name, pos, yaw, points, speed=(26, 32), hp=30):
     """An enemy plane on a circuit of its own; it is its own task (it reports when it goes)."""
     b = renamed(copy.deepcopy(scene_bomber), "Bomber1/", f"Levels/Level {level}/{name}/")
     b.update({"name": name, "position": pos, "rotation": [0, yaw, 0]})
@@ -86,8 +85,7 @@ def bomber(scene_bomber, level, name, pos, yaw, points, speed=(26, 32), hp=30, b
         if c["type"] == "BotPlane":
             c.update({"waypoints": {"ref": f"Levels/Level {level}/{name}Route", "component": "Waypoints"},
                       "mspeed": speed[0], "maxspeed": speed[1]})
-            if bombs:
-                c["bomb"] = {"ref": "templates/CombatBomb"}
+
         if c["type"] == "Health":
             c["HP"] = hp
     return [{"name": name + "Route", "components": [{"type": "Waypoints", "waypoints": points}]}, b]
@@ -187,7 +185,7 @@ def build(scene, pack1, garage):
               [drive(700, [[115, 0]], 30)] + taps(1000, 220, 9)))
     # 8: a bomber runs to and fro over the yellow tower: down it before its bombs bring the tower down.
     L.append(level(8, [hand(8, WING), clock(90), keep("Tower", [20, -25], 12, 110, 24)] +
-                   bomber(B, 8, "Bomber", [1000, 60, -25], -90, [[170, 60, -25], [-130, 60, -25]], bombs=True)))
+                   bomber(B, 8, "Bomber", [1000, 60, -25], -90, [[170, 60, -25], [-130, 60, -25]])))
     Q.append([line("time", "in {0} seconds", 90), line("bag", "Shoot down the {0} bomber", 1),
               line("rescue", "before its bombs bring the yellow tower down", 0)])
     S.append((2020, taps(1800, 30, 95)))
@@ -198,8 +196,8 @@ def build(scene, pack1, garage):
               line("reach", "then drive through to the green zone", 0)])
     S.append((2320, [drive(START, west + [[-60, 0]], 30)] + taps(600, 40, 9) + [drive(1020, [[-235, 0]], 30)]))
     # 10: three bombers over the plaza and the tower to keep.
-    L.append(level(10, [hand(10, WING), clock(110), keep("Tower", [20, -25], 12, 170, 24)] +
-                   bomber(B, 10, "Bomber1", [1000, 60, -25], -90, [[170, 60, -25], [-130, 60, -25]], bombs=True) +
+    L.append(level(10, [hand(10, WING), clock(110), keep("Tower", [20, -25], 12, 110, 24)] +
+                   bomber(B, 10, "Bomber1", [1000, 60, -25], -90, [[170, 60, -25], [-130, 60, -25]]) +
                    bomber(B, 10, "Bomber2", [-1000, 70, 0], 90, [[-120, 70, -120], [-120, 70, 120], [120, 70, 120], [120, 70, -120]]) +
                    bomber(B, 10, "Bomber3", [1300, 90, 60], -90, [[150, 90, 150], [-150, 90, 150], [-150, 90, -150], [150, 90, -150]],
                           speed=(30, 36))))
@@ -212,13 +210,6 @@ def build(scene, pack1, garage):
                "LevelQuests": [{"tasks": q} for q in Q]}
     levels = {"name": "Levels", "components": [manager], "children": L}
     templates = [copy.deepcopy(t) for t in garage["templates"] if t["name"] in ARMS]
-    # The bomber over a building to keep carries a heavier bomb: a near miss still shakes it.
-    heavy = copy.deepcopy(next(t for t in scene["templates"] if t["name"] == "Bomb"))
-    heavy["name"] = "CombatBomb"
-    for c in heavy["components"]:
-        if c["type"] == "Explosive":
-            c["blastRadius"] = 22
-    templates.append(heavy)
     return [ui, clears, gun, wing, levels], templates, S
 
 
@@ -229,7 +220,7 @@ def main():
     # the end, and every other owner's object keeps its place and bytes.
     names = {o["name"] for o in mine}
     scene["objects"] = [o for o in scene["objects"] if o["name"] not in names] + mine
-    scene["templates"] = [t for t in scene["templates"] if t["name"] not in MINE] + arms
+    scene["templates"] = [t for t in scene["templates"] if t["name"] not in ARMS] + arms
     open(SCENE, "w").write(json.dumps(scene, indent=1))
     out = os.path.join(ROOT, "tests", "scenario", "combat")
     os.makedirs(out, exist_ok=True)

@@ -97,15 +97,18 @@ TEST_F(CombatTest, HoldingOnlyTheThrottleCompletesNoneOfTheLaterLevels) {
     }
 }
 
-TEST_F(CombatTest, LeftAloneTheBomberBringsTheTowerDownAndFailsTheLevel) {
-    // Level 8 without a shot: the bomber's heavy bombs find the tower before the clock runs out.
-    json d = Run(8, {}, 180 + 90 * 60);
-    ASSERT_TRUE(d.contains("settings"));
-    EXPECT_EQ(Object(d, "Levels/Level 8/Tower"), nullptr) << "the bombs brought the tower down";
-    EXPECT_TRUE(Open(d, "levelfailed")) << d["screens"];
-    const json* timer = Object(d, "CombatUI/Game/Timer");
-    ASSERT_NE(timer, nullptr);
-    EXPECT_NE((*timer)["fields"]["Text"]["text"], "000") << "failed by the tower's fall, not the clock";
+TEST_F(CombatTest, LeftAloneTheBombersBringTheTowerDownAndFailTheLevel) {
+    // Without a shot the bomber running to and fro over the tower brings it down in time.
+    for (int level : {8, 10}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        json d = Run(level, {}, 180 + 90 * 60);
+        ASSERT_TRUE(d.contains("settings"));
+        EXPECT_EQ(Object(d, "Levels/Level " + std::to_string(level) + "/Tower"), nullptr) << "the bombs brought it down";
+        EXPECT_TRUE(Open(d, "levelfailed")) << d["screens"];
+        const json* timer = Object(d, "CombatUI/Game/Timer");
+        ASSERT_NE(timer, nullptr);
+        EXPECT_NE((*timer)["fields"]["Text"]["text"], "000") << "failed by the tower's fall, not the clock";
+    }
 }
 
 TEST_F(CombatTest, TheGaragesCityButtonLeadsToThePacksLevelsAndItsOwnUnlocks) {
