@@ -162,12 +162,13 @@ TEST_F(AirfieldTest, TheGaragesSceneButtonsTakeTheChosenVehicleAlongOrHandTheRan
         const char* scene;
         const char* vehicle; // the player there: the one carried over, or the range's own armed car
     };
-    for (const Case& c : {Case{"Range", 1, "range", "ArmedCar"}, Case{"City", 1, "city", "PoliceCar"}}) {
+    for (const Case& c : {Case{"Packs/Range", 1, "range", "ArmedCar"}, Case{"Scenes/Fly", 4, "airfield", "Aeroplane"},
+                          Case{"Scenes/Drive", 1, "drive", "PoliceCar"}}) {
         SCOPED_TRACE(c.button);
         std::vector<json> script = {{{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}}};
         for (int i = 0; i < c.next; ++i) script.push_back({{"frame", 10}, {"call", "selectornext"}});
         script.push_back({{"frame", 300}, {"click", "Canvas/Main/Play"}});
-        script.push_back({{"frame", 330}, {"click", std::string("Canvas/LevelsMenu/Packs/") + c.button}});
+        script.push_back({{"frame", 330}, {"click", std::string("Canvas/LevelsMenu/") + c.button}});
         json d = Play("--headless", script, 420);
         ASSERT_TRUE(d.contains("scene"));
         EXPECT_EQ(d["scene"]["name"], c.scene);

@@ -99,8 +99,8 @@ TEST_F(ArmedGarageTest, InAFreePlaySceneTheHudComesWithTheCar) {
     ASSERT_NE(Object(garage, "GunCar"), nullptr);
     EXPECT_FALSE(Active(garage, "GunCar/Hud/Screen")) << "no FIRE button over the garage";
 
-    json d = Play("--headless", Trip("GunCar", "City", {Click(30, "GunCar/Hud/Screen/Fire")}), Arrive + 40);
-    ASSERT_EQ(d["scene"]["name"], "city");
+    json d = Play("--headless", Trip("GunCar", "Endless", {Click(30, "GunCar/Hud/Screen/Fire")}), Arrive + 40);
+    ASSERT_EQ(d["scene"]["name"], "endless");
     EXPECT_TRUE(Active(d, "GunCar/Hud/Screen"));
     const json* gun = Object(d, "GunCar/Gun");
     ASSERT_NE(gun, nullptr);

@@ -60,7 +60,8 @@ TEST_F(WorldSceneTest, CityEdgeMovesThePlayerBackOneMapWidthWithTheCamera) {
     json kept = json::array();
     for (json& o : scene["objects"]) {
         std::string name = o["name"];
-        if (name.rfind("Rival", 0) == 0) continue;
+        // The combat pack's cleaner of free play's traffic names them too.
+        if (name.rfind("Rival", 0) == 0 || name == "CombatClears") continue;
         if (name == "baspos" || name == "PlayerCar") o["position"] = {0, 0.05, 200};
         kept.push_back(o);
     }
