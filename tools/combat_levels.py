@@ -149,13 +149,13 @@ def build(scene, pack1, garage):
     L.append(level(2, [hand(2, GUN), clock(60)] +
                    [target(f"Target{i + 1}", [x, 0], hp=150) for i, x in enumerate((75, 125, 175, 230))]))
     Q.append([line("time", "in {0} seconds", 60), line("punch", "Turn right down the street: shoot the {0} red targets", 4)])
-    S.append((2120, [drive(START, east + [[50, 0]], 25)] + taps(680, 14, 9) +
+    S.append((2720, [drive(START, east + [[50, 0]], 25)] + taps(680, 14, 9) +
               [drive(820, [[100, 0]], 25)] + taps(1300, 14, 9) + [drive(1440, [[150, 0]], 25)] + taps(1920, 14, 9) +
               [drive(2060, [[205, 0]], 25)] + taps(2560, 14, 9)))
     # 3: a rival charges up the west street: face it and wreck it before it wrecks you.
-    L.append(level(3, [hand(3, GUN), clock(60), rival(R, 3, "Rival", [-230, 0], 90, 300)]))
+    L.append(level(3, [hand(3, GUN), clock(60), rival(R, 3, "Rival", [-230, 0], 90, 200)]))
     Q.append([line("time", "in {0} seconds", 60), line("push", "A rival car comes to ram you: wreck {0} rival", 1)])
-    S.append((1920, [drive(START, west + [[-20, 0]], 15)] + taps(420, 220, 9)))
+    S.append((2400, [drive(START, west + [[-26, 0]], 15)] + taps(420, 220, 9)))
     # 4: one bomber circles the plaza: missiles find it by themselves once launched.
     L.append(level(4, [hand(4, WING), clock(80)] +
                    bomber(B, 4, "Bomber", [-1000, 70, 0], 90, [[-120, 70, -120], [-120, 70, 120], [120, 70, 120], [120, 70, -120]])))

@@ -42,11 +42,11 @@ protected:
         return steps;
     }
     // From the garage's first start with `name` on the lift into the scene behind `button` of the
-    // scene row; `then` follows, its frames counted from the scene's start.
+    // levels menu (its row and name, "Packs/Range"); `then` follows, its frames counted from the scene's start.
     static std::vector<json> Trip(const std::string& name, const std::string& button, std::vector<json> then) {
         std::vector<json> steps = ToLift(name);
         steps.push_back(Click(TripOut, "Canvas/Main/Play"));
-        steps.push_back(Click(TripOut + 20, "Canvas/LevelsMenu/Packs/" + button));
+        steps.push_back(Click(TripOut + 20, "Canvas/LevelsMenu/" + button));
         for (json& s : then) {
             s["frame"] = s["frame"].get<int>() + Arrive;
             steps.push_back(s);
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(ArmedGarageTest, TheGunCarFiresOnTheRangeByKeyAndByTheFireButton) {
     // Straight ahead of the start stands the barrier, 70 m out: each shot leaves a hole in it.
-    json d = Play("--headless", Trip("GunCar", "Range", {Key(30, "Left Shift"), Click(50, "Canvas/Game/Fire")}), Arrive + 70);
+    json d = Play("--headless", Trip("GunCar", "Packs/Range", {Key(30, "Left Shift"), Click(50, "Canvas/Game/Fire")}), Arrive + 70);
     ASSERT_EQ(d["scene"]["name"], "range");
     EXPECT_EQ(Object(d, "ArmedCar"), nullptr) << "the range's own car gave way";
     EXPECT_EQ(Object(d, "GameManager")->at("fields").at("GameManager").at("player").at("ref"), "GunCar");
@@ -80,7 +80,7 @@ TEST_F(ArmedGarageTest, TheGunCarFiresOnTheRangeByKeyAndByTheFireButton) {
 }
 
 TEST_F(ArmedGarageTest, TheWingedCarsMissileDownsTheCrossingDrone) {
-    json d = Play("--headless", Trip("MissileWingCar", "Range", {Key(30, "Left Shift")}), Arrive + 330);
+    json d = Play("--headless", Trip("MissileWingCar", "Packs/Range", {Key(30, "Left Shift")}), Arrive + 330);
     ASSERT_EQ(d["scene"]["name"], "range");
     EXPECT_EQ(Object(d, "Drone"), nullptr) << "the missile catches the drone crossing at 20 m/s, 200 m out";
     const json* body = Object(d, "MissileWingCar/Body");
@@ -88,7 +88,7 @@ TEST_F(ArmedGarageTest, TheWingedCarsMissileDownsTheCrossingDrone) {
 }
 
 TEST_F(ArmedGarageTest, AnUnarmedCarLeavesTheRangeItsOwnArmedCar) {
-    json d = Play("--headless", Trip("BaseCar", "Range", {Call(30, "firefuze")}), Arrive + 60);
+    json d = Play("--headless", Trip("BaseCar", "Packs/Range", {Call(30, "firefuze")}), Arrive + 60);
     ASSERT_EQ(d["scene"]["name"], "range");
     EXPECT_NE(Object(d, "ArmedCar"), nullptr);
     EXPECT_EQ(Object(d, "Crates/Charge"), nullptr) << "the range car's gun sets the charge off";
@@ -99,8 +99,8 @@ TEST_F(ArmedGarageTest, InAFreePlaySceneTheHudComesWithTheCar) {
     ASSERT_NE(Object(garage, "GunCar"), nullptr);
     EXPECT_FALSE(Active(garage, "GunCar/Hud/Screen")) << "no FIRE button over the garage";
 
-    json d = Play("--headless", Trip("GunCar", "Endless", {Click(30, "GunCar/Hud/Screen/Fire")}), Arrive + 40);
-    ASSERT_EQ(d["scene"]["name"], "endless");
+    json d = Play("--headless", Trip("GunCar", "Scenes/Drive", {Click(30, "GunCar/Hud/Screen/Fire")}), Arrive + 40);
+    ASSERT_EQ(d["scene"]["name"], "drive");
     EXPECT_TRUE(Active(d, "GunCar/Hud/Screen"));
     const json* gun = Object(d, "GunCar/Gun");
     ASSERT_NE(gun, nullptr);
@@ -110,7 +110,7 @@ TEST_F(ArmedGarageTest, InAFreePlaySceneTheHudComesWithTheCar) {
 
 TEST_F(ArmedGarageTest, BackToTheGarageAndOutAgainTheGunStillShoots) {
     // The second garage's templates go when it unloads; the gun finds the kept ones by name.
-    std::vector<json> steps = Trip("GunCar", "Range", {Key(30, "back")});
+    std::vector<json> steps = Trip("GunCar", "Packs/Range", {Key(30, "back")});
     const int second = Arrive + 60; // in the garage again, the base car on the lift
     Choose(steps, "GunCar", second);
     steps.push_back(Click(second + TripOut - 20, "Canvas/Main/Play"));
@@ -132,12 +132,12 @@ TEST_F(ArmedGarageTest, TheGunCarCrashedOutOnTheRangeStartsAgainWhole) {
         drive.push_back({{"frame", frame + 240}, {"axis", "Vertical"}, {"value", 1}});
         frame += 720;
     }
-    json over = Play("--headless", Trip("GunCar", "Range", drive), Arrive + frame + 10);
+    json over = Play("--headless", Trip("GunCar", "Packs/Range", drive), Arrive + frame + 10);
     EXPECT_LT(Object(over, "GunCar/Body")->at("fields").at("CarDamage").at("can").get<float>(), 0);
     const json ended = over["screens"];
     ASSERT_NE(std::find(ended.begin(), ended.end(), "GameOver"), ended.end()) << ended;
     drive.push_back(Click(frame + 20, "Canvas/GameOver/Again"));
-    json d = Play("--headless", Trip("GunCar", "Range", drive), Arrive + frame + 40);
+    json d = Play("--headless", Trip("GunCar", "Packs/Range", drive), Arrive + frame + 40);
     ASSERT_EQ(d["scene"]["name"], "range");
     const json* body = Object(d, "GunCar/Body");
     ASSERT_NE(body, nullptr) << "the carried car is on the range again";
