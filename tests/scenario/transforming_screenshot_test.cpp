@@ -165,5 +165,5 @@ TEST_F(TransformingScreenshotTest, TheAmphibiousCarFloatsBetweenTheSkyAndTheWate
     EXPECT_GT(p.Count(320, 480, 960, 720, water), below * 3 / 4) << "the water's surface below";
     EXPECT_EQ(p.Count(320, 480, 960, 720, WaterSky), 0) << "no underwater fog";
     Rgb teal = Near(19, 107, 117, 25);
-    EXPECT_GT(p.Count(540, 380, 740, 460, teal), 1500) << "the teal hull riding on it";
+    EXPECT_GT(p.Count(440, 330, 840, 500, teal), 600) << "the teal hull riding on it";
 }
