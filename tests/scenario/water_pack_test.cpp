@@ -1,81 +1,62 @@
 // Scripted play-throughs of the water pack in the harbour through the real program, each level
 // with the amphibious car or the boat it hands the player. The mission panel holds the game for
 // its first 180 frames.
-#include <algorithm>
-#include <fstream>
 #include <set>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "tests/scenario/Program.h"
+#include "tests/scenario/PackPlay.h"
 
 using json = nlohmann::json;
 
 namespace {
-struct WaterPlay {
-    int level;
-    const char* vehicle; // the player the level hands over
-    const char* what;
-    std::vector<json> script;
-    int frames;
-};
-
-// A play-through written by tools/water_levels.py: {"frames": N, "steps": [timed steps]}.
-WaterPlay Load(int level, const char* vehicle, const char* what) {
-    std::ifstream in(std::string(TW_SOURCE_DIR) + "/tests/scenario/water/level" + std::to_string(level) + ".json");
-    json j = json::parse(in);
-    return {level, vehicle, what, j["steps"].get<std::vector<json>>(), j["frames"].get<int>()};
-}
-
-const std::vector<WaterPlay>& Plays() {
-    static const std::vector<WaterPlay> plays = {
-        Load(1, "WaterCar", "down the slipway, out round the far buoy and back"),
-        Load(2, "WaterBoat", "flat out up the buoyed channel"),
-        Load(3, "WaterBoat", "a slalom through five buoy gates"),
-        Load(4, "WaterCar", "four crates adrift far apart"),
-        Load(5, "Levels/Level 5/Rescue", "the swimmer far out, brought back to the yellow mark"),
-        Load(6, "WaterCar", "tanks flooded over the basin, down to the wreck's chest, blown, back to the mooring"),
-        Load(7, "Levels/Level 7/Rescue", "the boat fetches the castaway to the yellow mark"),
-        Load(8, "WaterBoat", "past 25 km/h, round and moored at the pier's berth"),
-        Load(9, "WaterCar", "down to the anchor, along the basin's floor to the bell, up and back to the mooring"),
-        Load(10, "WaterBoat", "eight buoy gates round the open sea"),
+const std::vector<PackPlay>& Plays() {
+    static const std::vector<PackPlay> plays = {
+        LoadPackPlay("water", 1, "down the slipway, out round the far buoy and back", "WaterCar"),
+        LoadPackPlay("water", 2, "flat out up the buoyed channel", "WaterBoat"),
+        LoadPackPlay("water", 3, "a slalom through five buoy gates", "WaterBoat"),
+        LoadPackPlay("water", 4, "four crates adrift far apart", "WaterCar"),
+        LoadPackPlay("water", 5, "the swimmer far out, brought back to the yellow mark", "Levels/Level 5/Rescue"),
+        LoadPackPlay("water", 6, "tanks flooded over the basin, down to the wreck's chest, blown, back to the mooring", "WaterCar"),
+        LoadPackPlay("water", 7, "the boat fetches the castaway to the yellow mark", "Levels/Level 7/Rescue"),
+        LoadPackPlay("water", 8, "past 25 km/h, round and moored at the pier's berth", "WaterBoat"),
+        LoadPackPlay("water", 9, "down to the anchor, along the basin's floor to the bell, up and back to the mooring", "WaterCar"),
+        LoadPackPlay("water", 10, "eight buoy gates round the open sea", "WaterBoat"),
     };
     return plays;
 }
 
-// Into the garage's level list of the water pack, then level 1.
-const std::vector<json> kThroughTheGarage = {
-    {{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}},
-    {{"frame", 60}, {"click", "Canvas/Main/Play"}},
-    {{"frame", 90}, {"click", "Canvas/LevelsMenu/Packs/Water"}},
-    {{"frame", 120}, {"click", "Canvas/LevelList/Scroll/Levels/Level1"}},
-};
-// Frames from the start of the program to the level's own first frame, by way of the garage.
-constexpr int kGarageFrames = 250;
-
-class WaterPackTest : public ScenarioTest {
+class WaterPackTest : public PackTest {
 protected:
     json Run(int level, const std::vector<json>& script, int frames) {
         SCOPED_TRACE("level " + std::to_string(level));
         return Play("--headless --scene water --level " + std::to_string(level), script, frames);
-    }
-    static bool Open(const json& dump, const std::string& screen) {
-        return dump.contains("screens") && std::find(dump["screens"].begin(), dump["screens"].end(), screen) != dump["screens"].end();
-    }
-    static std::string PlayerOf(const json& dump) {
-        const json* gm = Object(dump, "GameManager");
-        return gm ? (*gm)["fields"]["GameManager"]["player"].value("ref", "") : "";
     }
     static json Scene() {
         std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/water.json");
         return json::parse(in);
     }
 };
+
+// "amphibious car" or "boat" by the driver on the vehicle a level hands over: one of the scene's
+// own objects, or one of the level's group.
+std::string KindOf(const json& scene, const json& group, const std::string& ref) {
+    const std::string name = ref.substr(ref.rfind('/') + 1);
+    const json& holders = ref.find('/') == std::string::npos ? scene["objects"] : group["children"];
+    for (const json& o : holders) {
+        if (o["name"] != name) continue;
+        for (const json& c : o["components"]) {
+            if (c["type"] == "SubCar") return "amphibious car";
+            if (c["type"] == "bot") return "boat";
+        }
+    }
+    return "no water vehicle: " + ref;
+}
 } // namespace
 
 TEST_F(WaterPackTest, EveryLevelIsCompletedByItsScriptWithTheVehicleItHandsOver) {
-    for (const WaterPlay& p : Plays()) {
+    for (const PackPlay& p : Plays()) {
         SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
         json d = Run(p.level, p.script, p.frames);
         if (!d.contains("settings")) return;
@@ -91,7 +72,7 @@ TEST_F(WaterPackTest, EveryLevelIsCompletedByItsScriptWithTheVehicleItHandsOver)
 }
 
 TEST_F(WaterPackTest, HoldingOnlyTheThrottleCompletesNoneOfTheLaterLevels) {
-    for (const WaterPlay& p : Plays()) {
+    for (const PackPlay& p : Plays()) {
         if (p.level < 3) continue;
         SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
         json d = Run(p.level, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, p.frames);
@@ -102,12 +83,7 @@ TEST_F(WaterPackTest, HoldingOnlyTheThrottleCompletesNoneOfTheLaterLevels) {
 
 TEST_F(WaterPackTest, TheGaragesWaterPackButtonLeadsToThePacksLevelsAndItsOwnUnlocks) {
     // From an empty data folder: the garage's car parked, the pack's amphibious car swims level 1.
-    std::vector<json> script = kThroughTheGarage;
-    for (json step : Plays()[0].script) {
-        step["frame"] = step["frame"].get<int>() + kGarageFrames;
-        script.push_back(step);
-    }
-    json d = Play("--headless", script, Plays()[0].frames + kGarageFrames);
+    json d = Play("--headless", ThroughTheGarage("Water", Plays()[0]), Plays()[0].frames + kGarageFrames);
     ASSERT_TRUE(d.contains("settings"));
     EXPECT_EQ(d["scene"]["name"], "water");
     EXPECT_EQ(PlayerOf(d), "WaterCar");
@@ -130,21 +106,6 @@ TEST_F(WaterPackTest, TheGaragesSwimButtonStillCarriesTheChosenCarToFreePlay) {
     EXPECT_EQ(Object(d, "Levels"), nullptr) << "no level chosen: the level manager left";
     EXPECT_FALSE(Open(d, "levelfailed")) << "no clock runs out on free play";
     EXPECT_NEAR(d["timeScale"].get<double>(), 1, 1e-9) << "no briefing holds the game";
-}
-
-// "amphibious car" or "boat" by the driver on the vehicle a level hands over: one of the scene's
-// own objects, or one of the level's group.
-std::string KindOf(const json& scene, const json& group, const std::string& ref) {
-    const std::string name = ref.substr(ref.rfind('/') + 1);
-    const json& holders = ref.find('/') == std::string::npos ? scene["objects"] : group["children"];
-    for (const json& o : holders) {
-        if (o["name"] != name) continue;
-        for (const json& c : o["components"]) {
-            if (c["type"] == "SubCar") return "amphibious car";
-            if (c["type"] == "bot") return "boat";
-        }
-    }
-    return "no water vehicle: " + ref;
 }
 
 TEST_F(WaterPackTest, EveryLevelRunsAgainstTheClockWithBothWaterVehiclesAndItsFindsOutOfReachOfTheSurface) {
