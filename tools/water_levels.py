@@ -15,6 +15,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from jsonspans import SpanParser  # noqa: E402
+from packkit import box, clock, level_ui, line, renamed, way_arrow, write_plays  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENE = os.path.join(ROOT, "assets", "scenes", "water.json")
@@ -26,23 +27,6 @@ BRIEFING = 180  # (frames) the mission panel holds the game this long
 GREEN = [0.2, 0.9, 0.3, 0.35]
 YELLOW = [0.95, 0.75, 0.1, 1]
 ORANGE = [1, 0.45, 0.05, 1]
-
-
-def renamed(obj, old, new):
-    return json.loads(json.dumps(obj).replace('"' + old, '"' + new))
-
-
-def box(name, pos, scale, color, trigger=False, collider=True, mesh="box"):
-    o = {"name": name, "position": pos, "scale": scale,
-         "components": [{"type": "MeshFilter", "mesh": mesh},
-                        {"type": "MeshRenderer", "materials": [{"name": name, "color": color}]}]}
-    if collider:
-        o["components"].append({"type": "BoxCollider", "isTrigger": True} if trigger else {"type": "BoxCollider"})
-    return o
-
-
-def clock(seconds):
-    return {"name": "Clock", "components": [{"type": "TimerTask", "time": seconds}]}
 
 
 def start(pos, yaw=0):
@@ -108,10 +92,6 @@ def mark(x, z):
     but the rider's reach does, and a ring drawn on the water over it."""
     return [box("Drop", [x, -1.1, z], [12, 0.6, 12], [0.9, 0.8, 0.1, 1]),
             box("Ring", [x, 0.05, z], [12, 0.05, 12], [1, 0.85, 0.1, 0.5], collider=False, mesh="cylinder")]
-
-
-def line(key, fmt, count=0):
-    return {"key": key, "format": fmt, "count": count}
 
 
 def step(frame, **kw):
@@ -199,11 +179,8 @@ def levels():
 
 def build(scene, pack1, city):
     objs = {o["name"]: o for o in scene["objects"]}
-    canvas = next(o for o in pack1["objects"] if o["name"] == "Canvas")
-    parts = [copy.deepcopy(c) for c in canvas["children"] if c["name"] in ("Game", "Panel", "levelcomplete", "levelfailed")]
-    ui = renamed({"name": UI, "components": copy.deepcopy(canvas["components"]), "children": parts}, "Canvas/", UI + "/")
-    arrow = renamed(copy.deepcopy(next(o for o in pack1["objects"] if o["name"] == "WayArrow")), "WayArrow", "WaterArrow")
-    arrow["name"] = "WaterArrow"
+    ui = level_ui(pack1, UI, ("Game", "Panel", "levelcomplete", "levelfailed"))
+    arrow = way_arrow(pack1, "WaterArrow")
     # The pack's own vehicles: the scene's car is the player of free swimming and gives way to a
     # vehicle carried in from the garage.
     car = renamed(copy.deepcopy(objs["AmphiCar"]), "AmphiCar/", "WaterCar/")
@@ -250,11 +227,7 @@ def main():
     text = text[:end] + block + text[end:]
     json.loads(text)
     open(SCENE, "w").write(text)
-    os.makedirs(SCRIPTS, exist_ok=True)
-    for n, p in enumerate(plays, 1):
-        with open(os.path.join(SCRIPTS, f"level{n}.json"), "w") as f:
-            f.write('{\n "frames": ' + str(p["frames"]) + ',\n "steps": [\n  ' +
-                    ",\n  ".join(json.dumps(s) for s in p["steps"]) + "\n ]\n}\n")
+    write_plays(SCRIPTS, plays)
 
 
 if __name__ == "__main__":

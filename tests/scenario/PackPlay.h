@@ -2,6 +2,7 @@
 // A level pack's scripted play-throughs, kept beside its test as tests/scenario/<pack>/levelN.json
 // ({"frames": N, "steps": [timed steps]}), and the way to a pack's first level through the garage.
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,8 +44,15 @@ inline std::vector<nlohmann::json> ThroughTheGarage(const std::string& packButto
     return script;
 }
 
+// The tests of a pack whose levels live in `scene`.
 class PackTest : public ScenarioTest {
 protected:
+    explicit PackTest(std::string scene) : scene_(std::move(scene)) {}
+
+    nlohmann::json Run(int level, const std::vector<nlohmann::json>& script, int frames) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        return Play("--headless --scene " + scene_ + " --level " + std::to_string(level), script, frames);
+    }
     static bool Open(const nlohmann::json& dump, const std::string& screen) {
         return dump.contains("screens") && std::find(dump["screens"].begin(), dump["screens"].end(), screen) != dump["screens"].end();
     }
@@ -52,4 +60,37 @@ protected:
         const nlohmann::json* gm = Object(dump, "GameManager");
         return gm ? (*gm)["fields"]["GameManager"]["player"].value("ref", "") : "";
     }
+
+    // Each play-through completes its level, with the vehicle it names, in half a minute to two.
+    void ExpectEveryPlayCompletesItsLevel(const std::vector<PackPlay>& plays) {
+        for (const PackPlay& p : plays) {
+            SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
+            nlohmann::json d = Run(p.level, p.script, p.frames);
+            if (!d.contains("settings")) return;
+            EXPECT_TRUE(Open(d, "levelcomplete")) << "screens " << d["screens"];
+            EXPECT_FALSE(Open(d, "levelfailed"));
+            if (!p.vehicle.empty()) {
+                EXPECT_EQ(PlayerOf(d), p.vehicle);
+            }
+            // The script ends soon after the level does: its game time is the level's length.
+            double played = d["time"].get<double>();
+            EXPECT_GE(played, 30) << "at least half a minute of play";
+            EXPECT_LE(played, 120) << "at most two minutes";
+            std::printf("%s level %d: frame %d, game time %.1f s\n", scene_.c_str(), p.level, d["frame"].get<int>(), played);
+        }
+    }
+
+    // Holding only the throttle from the end of the briefing completes none past the second level.
+    void ExpectThrottleOnlyCompletesNonePastTheSecond(const std::vector<PackPlay>& plays) {
+        for (const PackPlay& p : plays) {
+            if (p.level < 3) continue;
+            SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
+            nlohmann::json d = Run(p.level, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, p.frames);
+            if (!d.contains("settings")) return;
+            EXPECT_FALSE(Open(d, "levelcomplete")) << "screens " << d["screens"];
+        }
+    }
+
+private:
+    std::string scene_;
 };

@@ -30,36 +30,16 @@ const std::vector<PackPlay>& Plays() {
 
 class EndlessTest : public PackTest {
 protected:
-    json Run(int level, const std::vector<json>& script, int frames) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        return Play("--headless --scene endless --level " + std::to_string(level), script, frames);
-    }
+    EndlessTest() : PackTest("endless") {}
 };
 } // namespace
 
 TEST_F(EndlessTest, EveryLevelIsCompletedByItsScriptInHalfAMinuteToTwo) {
-    for (const PackPlay& p : Plays()) {
-        SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
-        json d = Run(p.level, p.script, p.frames);
-        if (!d.contains("settings")) return;
-        EXPECT_TRUE(Open(d, "levelcomplete")) << "screens " << d["screens"];
-        EXPECT_FALSE(Open(d, "levelfailed"));
-        // The script ends soon after the level does: its game time is the level's length.
-        double played = d["time"].get<double>();
-        EXPECT_GE(played, 30) << "at least half a minute of play";
-        EXPECT_LE(played, 120) << "at most two minutes";
-        std::printf("endless level %d: frame %d, game time %.1f s\n", p.level, d["frame"].get<int>(), played);
-    }
+    ExpectEveryPlayCompletesItsLevel(Plays());
 }
 
 TEST_F(EndlessTest, HoldingOnlyTheThrottleCompletesNoneOfTheLaterLevels) {
-    for (const PackPlay& p : Plays()) {
-        if (p.level < 3) continue;
-        SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
-        json d = Run(p.level, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, p.frames);
-        if (!d.contains("settings")) return;
-        EXPECT_FALSE(Open(d, "levelcomplete")) << "screens " << d["screens"];
-    }
+    ExpectThrottleOnlyCompletesNonePastTheSecond(Plays());
 }
 
 TEST_F(EndlessTest, ABarrierStopsACarDrivenIntoIt) {

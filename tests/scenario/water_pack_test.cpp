@@ -29,10 +29,7 @@ const std::vector<PackPlay>& Plays() {
 
 class WaterPackTest : public PackTest {
 protected:
-    json Run(int level, const std::vector<json>& script, int frames) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        return Play("--headless --scene water --level " + std::to_string(level), script, frames);
-    }
+    WaterPackTest() : PackTest("water") {}
     static json Scene() {
         std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/water.json");
         return json::parse(in);
@@ -56,29 +53,11 @@ std::string KindOf(const json& scene, const json& group, const std::string& ref)
 } // namespace
 
 TEST_F(WaterPackTest, EveryLevelIsCompletedByItsScriptWithTheVehicleItHandsOver) {
-    for (const PackPlay& p : Plays()) {
-        SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
-        json d = Run(p.level, p.script, p.frames);
-        if (!d.contains("settings")) return;
-        EXPECT_TRUE(Open(d, "levelcomplete")) << "screens " << d["screens"];
-        EXPECT_FALSE(Open(d, "levelfailed"));
-        EXPECT_EQ(PlayerOf(d), p.vehicle);
-        // The script ends soon after the level does: its game time is the level's length.
-        double played = d["time"].get<double>();
-        EXPECT_GE(played, 30) << "at least half a minute of play";
-        EXPECT_LE(played, 120) << "at most two minutes";
-        std::printf("water level %d: frame %d, game time %.1f s\n", p.level, d["frame"].get<int>(), played);
-    }
+    ExpectEveryPlayCompletesItsLevel(Plays());
 }
 
 TEST_F(WaterPackTest, HoldingOnlyTheThrottleCompletesNoneOfTheLaterLevels) {
-    for (const PackPlay& p : Plays()) {
-        if (p.level < 3) continue;
-        SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
-        json d = Run(p.level, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, p.frames);
-        if (!d.contains("settings")) return;
-        EXPECT_FALSE(Open(d, "levelcomplete")) << "screens " << d["screens"];
-    }
+    ExpectThrottleOnlyCompletesNonePastTheSecond(Plays());
 }
 
 TEST_F(WaterPackTest, TheGaragesWaterPackButtonLeadsToThePacksLevelsAndItsOwnUnlocks) {
