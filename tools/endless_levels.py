@@ -4,9 +4,13 @@ taken from the first pack's canvas, the way arrow and the ten levels) and each l
 play-through in tests/scenario/endless/. The levels stay on the tiles' road grid (a road along
 every 100 m line of X and of Z), where no tile ever puts a prop. Objects of other owners stay
 byte for byte as they are; run it again after changing a level here, then tools/dress_scenes.py."""
-import copy
 import json
 import os
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from packkit import box, clock, level_ui, line, way_arrow, write_plays  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENE = os.path.join(ROOT, "assets", "scenes", "endless.json")
@@ -16,19 +20,6 @@ FIRST = "EndlessUI"  # the first object this script owns; everything after it is
 BRIEFING = 180       # (frames) the mission panel holds the game this long
 GREEN = [0.2, 0.9, 0.3, 0.35]
 YELLOW = [0.95, 0.75, 0.1, 1]
-
-
-def box(name, pos, scale, color, trigger=False, collider=True):
-    o = {"name": name, "position": pos, "scale": scale,
-         "components": [{"type": "MeshFilter", "mesh": "box"},
-                        {"type": "MeshRenderer", "materials": [{"name": name, "color": color}]}]}
-    if collider:
-        o["components"].append({"type": "BoxCollider", "isTrigger": True} if trigger else {"type": "BoxCollider"})
-    return o
-
-
-def clock(seconds):
-    return {"name": "Clock", "components": [{"type": "TimerTask", "time": seconds}]}
 
 
 def line_across(name, x, z, along_x=False, stay=None, depth=6):
@@ -70,10 +61,6 @@ def route(level, points):
                                "arrow": {"ref": f"Levels/Level {level}/Arrow"}, "arrdel": [0, 3, 0]})
     arrow = box("Arrow", [0, 3, 0], [0.3, 0.3, 1.2], [1, 0.9, 0.1, 1], collider=False)
     return [{"name": "Route", "components": [{"type": "Waypoints", "waypoints": [[x, 2.6, z] for x, z in points]}]}, gate, arrow]
-
-
-def line(key, fmt, count=0):
-    return {"key": key, "format": fmt, "count": count}
 
 
 def drive(points, cruise, stop=False):
@@ -141,13 +128,8 @@ def levels():
 
 
 def build(pack1):
-    canvas = next(o for o in pack1["objects"] if o["name"] == "Canvas")
-    parts = [copy.deepcopy(c) for c in canvas["children"] if c["name"] in ("Game", "Panel", "levelcomplete", "levelfailed")]
-    ui = json.loads(json.dumps({"name": FIRST, "components": copy.deepcopy(canvas["components"]), "children": parts})
-                    .replace('"Canvas/', '"' + FIRST + "/"))
-    arrow = copy.deepcopy(next(o for o in pack1["objects"] if o["name"] == "WayArrow"))
-    arrow["name"] = "EndlessArrow"
-    arrow = json.loads(json.dumps(arrow).replace('"WayArrow/', '"EndlessArrow/'))
+    ui = level_ui(pack1, FIRST, ("Game", "Panel", "levelcomplete", "levelfailed"))
+    arrow = way_arrow(pack1, "EndlessArrow")
     groups, quests, plays = [], [], []
     for n, (seconds, children, lines, steps, frames) in enumerate(levels(), 1):
         groups.append({"name": f"Level {n}", "active": False, "children": [clock(seconds)] + children})
@@ -169,11 +151,7 @@ def main():
     head = (text[:cut] if cut >= 0 else text[:end]).rstrip(",")
     block = ",\n".join("  " + json.dumps(o, indent=1).replace("\n", "\n  ") for o in mine)
     open(SCENE, "w").write(head + ",\n" + block + text[end:])
-    os.makedirs(SCRIPTS, exist_ok=True)
-    for n, p in enumerate(plays, 1):
-        with open(os.path.join(SCRIPTS, f"level{n}.json"), "w") as f:
-            f.write('{\n "frames": ' + str(p["frames"]) + ',\n "steps": [\n  ' +
-                    ",\n  ".join(json.dumps(s) for s in p["steps"]) + "\n ]\n}\n")
+    write_plays(SCRIPTS, plays)
 
 
 if __name__ == "__main__":

@@ -5,25 +5,15 @@ Objects of other owners stay byte for byte as they are; run it again after chang
 import copy
 import json
 import os
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from packkit import box, clock, level_ui, line, renamed, way_arrow  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENE = os.path.join(ROOT, "assets", "scenes", "airfield.json")
 PACK1 = os.path.join(ROOT, "assets", "scenes", "pack1.json")
-
-
-def renamed(obj, old, new):
-    return json.loads(json.dumps(obj).replace('"' + old, '"' + new))
-
-
-def box(name, pos, scale, color, trigger=False, rot=None, collider=True):
-    o = {"name": name, "position": pos, "scale": scale,
-         "components": [{"type": "MeshFilter", "mesh": "box"},
-                        {"type": "MeshRenderer", "materials": [{"name": name, "color": color}]}]}
-    if rot:
-        o["rotation"] = rot
-    if collider:
-        o["components"].append({"type": "BoxCollider", "isTrigger": True} if trigger else {"type": "BoxCollider"})
-    return o
 
 
 def start(pos, yaw):
@@ -35,10 +25,6 @@ def hand(level, vehicle, wings=False):
     if wings:
         c["wings"] = True
     return {"name": "Vehicle", "components": [c]}
-
-
-def clock(seconds):
-    return {"name": "Clock", "components": [{"type": "TimerTask", "time": seconds}]}
 
 
 def zone(name, pos, scale, stay=None, color=(0.2, 0.9, 0.3, 0.35)):
@@ -69,17 +55,10 @@ def level(n, children):
     return {"name": f"Level {n}", "active": False, "children": children}
 
 
-def line(key, fmt, count=0):
-    return {"key": key, "format": fmt, "count": count}
-
-
 def build(scene, pack1):
     objs = {o["name"]: o for o in scene["objects"]}
-    canvas = next(o for o in pack1["objects"] if o["name"] == "Canvas")
-    parts = [copy.deepcopy(c) for c in canvas["children"] if c["name"] in ("Game", "Panel", "levelcomplete", "levelfailed", "taxicomplete")]
-    ui = renamed({"name": "SkyUI", "components": copy.deepcopy(canvas["components"]), "children": parts}, "Canvas/", "SkyUI/")
-    arrow = renamed(copy.deepcopy(next(o for o in pack1["objects"] if o["name"] == "WayArrow")), "WayArrow", "SkyArrow")
-    arrow["name"] = "SkyArrow"
+    ui = level_ui(pack1, "SkyUI", ("Game", "Panel", "levelcomplete", "levelfailed", "taxicomplete"))
+    arrow = way_arrow(pack1, "SkyArrow")
     passenger = next(t for t in pack1["templates"] if t["name"] == "Passenger")
 
     # The pack's own aeroplane: the scene's one is the player of free flight and gives way to a

@@ -1,6 +1,5 @@
 // Scripted play-throughs of the endless pack on the tiles through the real program, each along the
 // road grid from the home arch. The mission panel holds the game for its first 180 frames.
-#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -8,86 +7,39 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/render/MeshShapes.h"
-#include "tests/scenario/Program.h"
+#include "tests/scenario/PackPlay.h"
 
 using json = nlohmann::json;
 
 namespace {
-struct EndlessPlay {
-    int level;
-    const char* what;
-    std::vector<json> script;
-    int frames;
-};
-
-// A play-through written by tools/endless_levels.py: {"frames": N, "steps": [timed steps]}.
-EndlessPlay Load(int level, const char* what) {
-    std::ifstream in(std::string(TW_SOURCE_DIR) + "/tests/scenario/endless/level" + std::to_string(level) + ".json");
-    json j = json::parse(in);
-    return {level, what, j["steps"].get<std::vector<json>>(), j["frames"].get<int>()};
-}
-
-const std::vector<EndlessPlay>& Plays() {
-    static const std::vector<EndlessPlay> plays = {
-        Load(1, "flat out to the 1 km line"),
-        Load(2, "five bags on the straight"),
-        Load(3, "past 140 km/h, then stop in the box"),
-        Load(4, "right at 300 m, 900 m on"),
-        Load(5, "three gates: left, then right"),
-        Load(6, "weave past six barriers"),
-        Load(7, "five bags round two corners"),
-        Load(8, "past 160 km/h, brake for the right turn, stop in the box"),
-        Load(9, "five gates round the blocks"),
-        Load(10, "barriers, 150 km/h, two bags round the corner and a stop"),
+const std::vector<PackPlay>& Plays() {
+    static const std::vector<PackPlay> plays = {
+        LoadPackPlay("endless", 1, "flat out to the 1 km line"),
+        LoadPackPlay("endless", 2, "five bags on the straight"),
+        LoadPackPlay("endless", 3, "past 140 km/h, then stop in the box"),
+        LoadPackPlay("endless", 4, "right at 300 m, 900 m on"),
+        LoadPackPlay("endless", 5, "three gates: left, then right"),
+        LoadPackPlay("endless", 6, "weave past six barriers"),
+        LoadPackPlay("endless", 7, "five bags round two corners"),
+        LoadPackPlay("endless", 8, "past 160 km/h, brake for the right turn, stop in the box"),
+        LoadPackPlay("endless", 9, "five gates round the blocks"),
+        LoadPackPlay("endless", 10, "barriers, 150 km/h, two bags round the corner and a stop"),
     };
     return plays;
 }
 
-// Into the garage's level list of the endless pack, then level 1.
-const std::vector<json> kThroughTheGarage = {
-    {{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}},
-    {{"frame", 60}, {"click", "Canvas/Main/Play"}},
-    {{"frame", 90}, {"click", "Canvas/LevelsMenu/Packs/Endless"}},
-    {{"frame", 120}, {"click", "Canvas/LevelList/Scroll/Levels/Level1"}},
-};
-// Frames from the start of the program to the level's own first frame, by way of the garage.
-constexpr int kGarageFrames = 250;
-
-class EndlessTest : public ScenarioTest {
+class EndlessTest : public PackTest {
 protected:
-    json Run(int level, const std::vector<json>& script, int frames) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        return Play("--headless --scene endless --level " + std::to_string(level), script, frames);
-    }
-    static bool Open(const json& dump, const std::string& screen) {
-        return dump.contains("screens") && std::find(dump["screens"].begin(), dump["screens"].end(), screen) != dump["screens"].end();
-    }
+    EndlessTest() : PackTest("endless") {}
 };
 } // namespace
 
 TEST_F(EndlessTest, EveryLevelIsCompletedByItsScriptInHalfAMinuteToTwo) {
-    for (const EndlessPlay& p : Plays()) {
-        SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
-        json d = Run(p.level, p.script, p.frames);
-        if (!d.contains("settings")) return;
-        EXPECT_TRUE(Open(d, "levelcomplete")) << "screens " << d["screens"];
-        EXPECT_FALSE(Open(d, "levelfailed"));
-        // The script ends soon after the level does: its game time is the level's length.
-        double played = d["time"].get<double>();
-        EXPECT_GE(played, 30) << "at least half a minute of play";
-        EXPECT_LE(played, 120) << "at most two minutes";
-        std::printf("endless level %d: frame %d, game time %.1f s\n", p.level, d["frame"].get<int>(), played);
-    }
+    ExpectEveryPlayCompletesItsLevel(Plays());
 }
 
 TEST_F(EndlessTest, HoldingOnlyTheThrottleCompletesNoneOfTheLaterLevels) {
-    for (const EndlessPlay& p : Plays()) {
-        if (p.level < 3) continue;
-        SCOPED_TRACE("level " + std::to_string(p.level) + ": " + p.what);
-        json d = Run(p.level, {{{"frame", 180}, {"axis", "Vertical"}, {"value", 1}}}, p.frames);
-        if (!d.contains("settings")) return;
-        EXPECT_FALSE(Open(d, "levelcomplete")) << "screens " << d["screens"];
-    }
+    ExpectThrottleOnlyCompletesNonePastTheSecond(Plays());
 }
 
 TEST_F(EndlessTest, ABarrierStopsACarDrivenIntoIt) {
@@ -101,12 +53,7 @@ TEST_F(EndlessTest, ABarrierStopsACarDrivenIntoIt) {
 
 TEST_F(EndlessTest, TheGaragesEndlessButtonLeadsToThePacksLevelsAndItsOwnUnlocks) {
     // From an empty data folder, with the garage's car carried over and followed by the tiles.
-    std::vector<json> script = kThroughTheGarage;
-    for (json step : Plays()[0].script) {
-        step["frame"] = step["frame"].get<int>() + kGarageFrames;
-        script.push_back(step);
-    }
-    json d = Play("--headless", script, Plays()[0].frames + kGarageFrames);
+    json d = Play("--headless", ThroughTheGarage("Endless", Plays()[0]), Plays()[0].frames + kGarageFrames);
     ASSERT_TRUE(d.contains("settings"));
     EXPECT_EQ(d["scene"]["name"], "endless");
     const json* gm = Object(d, "GameManager");
