@@ -253,6 +253,7 @@ void PhysicsWorld::Register(Collider* c) {
     if (c->world_ == this) return;
     c->world_ = this;
     c->ownerCheck_ = true;
+    ++c->gameObject()->physicsComponents_;
     colliders_.push_back(c);
     dirtyColliders_.push_back(c);
     if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels_.push_back(w);
@@ -266,11 +267,13 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(dirtyColliders_, c);
     std::erase(wheels_, c);
     c->world_ = nullptr;
+    --c->gameObject()->physicsComponents_;
 }
 
 void PhysicsWorld::Register(Rigidbody* rb) {
     if (rb->world_ == this) return;
     rb->world_ = this;
+    ++rb->gameObject()->physicsComponents_;
     rb->depth_ = Depth(rb->transform());
     rb->compoundDirty_ = true;
     rb->appliedMass_ = -1;
@@ -301,6 +304,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
     rb->triggers_.clear();
     std::erase(bodies_, rb);
     rb->world_ = nullptr;
+    --rb->gameObject()->physicsComponents_;
 }
 
 void PhysicsWorld::ChildrenChanged(Rigidbody* rb) {
@@ -400,24 +404,33 @@ void PhysicsWorld::OnTransformWritten(Transform& t) {
 
 void PhysicsWorld::TransformWritten(Transform& t) {
     if (writingPoses_ || (colliders_.empty() && bodies_.empty())) return;
-    std::vector<Transform*> stack{&t};
+    // Called for every write of every moving object: no allocation, one look at each component.
+    std::vector<Transform*>& stack = writtenStack_;
+    stack.assign(1, &t);
     while (!stack.empty()) {
         Transform* cur = stack.back();
         stack.pop_back();
+        for (Transform* child : cur->children()) stack.push_back(child);
         GameObject* go = cur->gameObject();
-        if (!go->alive()) continue;
-        for (Rigidbody* rb : go->GetComponents<Rigidbody>()) {
-            if (rb->world_ == this) {
+        if (!go->alive() || go->physicsComponents_ == 0) continue;
+        const auto& components = go->components();
+        for (const auto& comp : components) {
+            if (!comp->alive()) continue;
+            auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+            if (rb && rb->world_ == this) {
                 rb->depth_ = Depth(cur);
                 bodiesSorted_ = false;
                 rb->ReadPoseFromTransform();
             }
         }
-        for (Collider* c : go->GetComponents<Collider>()) {
-            if (c->world_ != this) continue;
+        for (const auto& comp : components) {
+            if (!comp->alive()) continue;
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (!c || c->world_ != this) continue;
+            // Already queued while its check is pending.
+            if (!c->ownerCheck_) dirtyColliders_.push_back(c);
             c->ownerCheck_ = true;
             c->poseWritten_ = true;
-            dirtyColliders_.push_back(c);
             if (c->object_) {
                 c->PlaceObject();
                 world_->updateSingleAabb(c->object_.get());
@@ -426,7 +439,6 @@ void PhysicsWorld::TransformWritten(Transform& t) {
                 c->body_->childPosesDirty_ = true;
             }
         }
-        for (Transform* child : cur->children()) stack.push_back(child);
     }
 }
 
@@ -455,10 +467,15 @@ void PhysicsWorld::SyncAll() {
     // Every collider is read each step, and a level's hundreds lie all over memory: each is
     // fetched a few ahead of its turn, so the waits overlap; their objects only when a layer moved.
     constexpr size_t Ahead = 8;
+    constexpr size_t ColliderLines = 5; // (64-byte lines) a box or sphere collider's fields
     const bool layersMoved = layersGeneration_ != GameObject::layersGeneration();
     layersGeneration_ = GameObject::layersGeneration();
     for (size_t i = 0; i < colliders_.size(); ++i) {
-        if (i + Ahead < colliders_.size()) __builtin_prefetch(colliders_[i + Ahead]);
+        if (i + Ahead < colliders_.size()) {
+            // Every line the scan reads, not just the first: the flags and shape fields lie past it.
+            const char* next = reinterpret_cast<const char*>(colliders_[i + Ahead]);
+            for (size_t line = 0; line < ColliderLines; ++line) __builtin_prefetch(next + 64 * line);
+        }
         Collider* c = colliders_[i];
         if (c->trigger_ != c->isTrigger) {
             c->ownerCheck_ = true;

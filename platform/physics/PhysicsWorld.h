@@ -128,6 +128,7 @@ private:
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
     uint64_t layersGeneration_ = 0; // GameObject::layersGeneration() when layers were last compared
     bool writingPoses_ = false;
+    std::vector<Transform*> writtenStack_; // TransformWritten's walk, reused
     bool bodiesSorted_ = true;
 
     friend class Physics;
