@@ -74,6 +74,16 @@ struct Filter : btOverlapFilterCallback {
     }
 };
 
+// Bullet looks for kinematic bodies among all its objects each step, the level's hundreds of
+// static colliders too; ours are all among the world's bodies.
+struct Dynamics : btDiscreteDynamicsWorld {
+    PhysicsWorld* owner;
+    Dynamics(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
+             PhysicsWorld* ours)
+        : btDiscreteDynamicsWorld(d, b, s, c), owner(ours) {}
+    void saveKinematicState(btScalar dt) override { owner->SaveKinematicStates(dt); }
+};
+
 int Depth(const Transform* t) {
     int d = 0;
     for (; t->parent(); t = t->parent()) ++d;
@@ -108,7 +118,7 @@ PhysicsWorld::PhysicsWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), this);
     world_->setGravity(btVector3(0, 0, 0)); // applied by us, before drag
     world_->getSolverInfo().m_numIterations = SolverIterations;
     // Only moving objects' bounds are found again each step: a static collider's are set where it
@@ -358,6 +368,7 @@ void PhysicsWorld::DropPairsOf(const Collider* c) {
 void PhysicsWorld::AttachCollider(Collider* c) {
     Rigidbody* owner = nullptr;
     for (Transform* t = c->transform(); t; t = t->parent()) {
+        if (t->gameObject()->physicsComponents_ == 0) continue;
         for (Rigidbody* rb : t->gameObject()->GetComponents<Rigidbody>()) {
             if (rb->world_ == this) owner = rb;
         }
@@ -519,6 +530,16 @@ void PhysicsWorld::SyncAll() {
 }
 
 // ---- the step ----
+
+void PhysicsWorld::SaveKinematicStates(float dt) {
+    for (Rigidbody* rb : bodies_) {
+        btRigidBody* body = rb->body_.get();
+        if (body && body->getBroadphaseHandle() && body->getActivationState() != ISLAND_SLEEPING &&
+            body->isKinematicObject()) {
+            body->saveKinematicState(dt);
+        }
+    }
+}
 
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;

@@ -42,6 +42,8 @@ public:
     void Step(float dt);
     // Brings Bullet up to date with added, removed and moved components (before queries).
     void SyncStructure();
+    // For Bullet's step: the kinematic bodies' last poses, from our bodies rather than all objects.
+    void SaveKinematicStates(float dt); // dt (s)
 
     Vector3 gravity{0, -9.81f, 0}; // (m/s²)
     bool queriesHitTriggers = true;
