@@ -83,10 +83,13 @@ private:
     friend class Scene;
     friend class Transform;
     friend class SceneBuilder;
+    friend class PhysicsWorld;
     GameObject();
     Component* Attach(std::unique_ptr<Component> component, const TypeInfo& type);
 
     std::unique_ptr<Transform> transform_;
+    // Before the components: they leave the physics world as they go.
+    int physicsComponents_ = 0; // registered with the physics world: a pose write looks here only then
     std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr;
     int layer_ = 0;

@@ -74,6 +74,16 @@ struct Filter : btOverlapFilterCallback {
     }
 };
 
+// Bullet looks for kinematic bodies among all its objects each step, the level's hundreds of
+// static colliders too; ours are all among the world's bodies.
+struct Dynamics : btDiscreteDynamicsWorld {
+    PhysicsWorld* owner;
+    Dynamics(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
+             PhysicsWorld* ours)
+        : btDiscreteDynamicsWorld(d, b, s, c), owner(ours) {}
+    void saveKinematicState(btScalar dt) override { owner->SaveKinematicStates(dt); }
+};
+
 int Depth(const Transform* t) {
     int d = 0;
     for (; t->parent(); t = t->parent()) ++d;
@@ -108,7 +118,7 @@ PhysicsWorld::PhysicsWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), this);
     world_->setGravity(btVector3(0, 0, 0)); // applied by us, before drag
     world_->getSolverInfo().m_numIterations = SolverIterations;
     // Only moving objects' bounds are found again each step: a static collider's are set where it
@@ -253,6 +263,7 @@ void PhysicsWorld::Register(Collider* c) {
     if (c->world_ == this) return;
     c->world_ = this;
     c->ownerCheck_ = true;
+    ++c->gameObject()->physicsComponents_;
     colliders_.push_back(c);
     dirtyColliders_.push_back(c);
     if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels_.push_back(w);
@@ -266,11 +277,13 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(dirtyColliders_, c);
     std::erase(wheels_, c);
     c->world_ = nullptr;
+    --c->gameObject()->physicsComponents_;
 }
 
 void PhysicsWorld::Register(Rigidbody* rb) {
     if (rb->world_ == this) return;
     rb->world_ = this;
+    ++rb->gameObject()->physicsComponents_;
     rb->depth_ = Depth(rb->transform());
     rb->compoundDirty_ = true;
     rb->appliedMass_ = -1;
@@ -307,6 +320,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
         if (on->second.empty()) bodiesOn_.erase(on);
     }
     rb->world_ = nullptr;
+    --rb->gameObject()->physicsComponents_;
 }
 
 void PhysicsWorld::ChildrenChanged(Rigidbody* rb) {
@@ -412,24 +426,33 @@ void PhysicsWorld::OnTransformWritten(Transform& t) {
 
 void PhysicsWorld::TransformWritten(Transform& t) {
     if (writingPoses_ || (colliders_.empty() && bodies_.empty())) return;
-    std::vector<Transform*> stack{&t};
+    // Called for every write of every moving object: no allocation, one look at each component.
+    std::vector<Transform*>& stack = writtenStack_;
+    stack.assign(1, &t);
     while (!stack.empty()) {
         Transform* cur = stack.back();
         stack.pop_back();
+        for (Transform* child : cur->children()) stack.push_back(child);
         GameObject* go = cur->gameObject();
-        if (!go->alive()) continue;
-        for (Rigidbody* rb : go->GetComponents<Rigidbody>()) {
-            if (rb->world_ == this) {
+        if (!go->alive() || go->physicsComponents_ == 0) continue;
+        const auto& components = go->components();
+        for (const auto& comp : components) {
+            if (!comp->alive()) continue;
+            auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+            if (rb && rb->world_ == this) {
                 rb->depth_ = Depth(cur);
                 bodiesSorted_ = false;
                 rb->ReadPoseFromTransform();
             }
         }
-        for (Collider* c : go->GetComponents<Collider>()) {
-            if (c->world_ != this) continue;
+        for (const auto& comp : components) {
+            if (!comp->alive()) continue;
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (!c || c->world_ != this) continue;
+            // Already queued while its check is pending.
+            if (!c->ownerCheck_) dirtyColliders_.push_back(c);
             c->ownerCheck_ = true;
             c->poseWritten_ = true;
-            dirtyColliders_.push_back(c);
             if (c->object_) {
                 c->PlaceObject();
                 world_->updateSingleAabb(c->object_.get());
@@ -438,7 +461,6 @@ void PhysicsWorld::TransformWritten(Transform& t) {
                 c->body_->childPosesDirty_ = true;
             }
         }
-        for (Transform* child : cur->children()) stack.push_back(child);
     }
 }
 
@@ -467,10 +489,15 @@ void PhysicsWorld::SyncAll() {
     // Every collider is read each step, and a level's hundreds lie all over memory: each is
     // fetched a few ahead of its turn, so the waits overlap; their objects only when a layer moved.
     constexpr size_t Ahead = 8;
+    constexpr size_t ColliderLines = 5; // (64-byte lines) a box or sphere collider's fields
     const bool layersMoved = layersGeneration_ != GameObject::layersGeneration();
     layersGeneration_ = GameObject::layersGeneration();
     for (size_t i = 0; i < colliders_.size(); ++i) {
-        if (i + Ahead < colliders_.size()) __builtin_prefetch(colliders_[i + Ahead]);
+        if (i + Ahead < colliders_.size()) {
+            // Every line the scan reads, not just the first: the flags and shape fields lie past it.
+            const char* next = reinterpret_cast<const char*>(colliders_[i + Ahead]);
+            for (size_t line = 0; line < ColliderLines; ++line) __builtin_prefetch(next + 64 * line);
+        }
         Collider* c = colliders_[i];
         if (c->trigger_ != c->isTrigger) {
             c->ownerCheck_ = true;
@@ -514,6 +541,16 @@ void PhysicsWorld::SyncAll() {
 }
 
 // ---- the step ----
+
+void PhysicsWorld::SaveKinematicStates(float dt) {
+    for (Rigidbody* rb : bodies_) {
+        btRigidBody* body = rb->body_.get();
+        if (body && body->getBroadphaseHandle() && body->getActivationState() != ISLAND_SLEEPING &&
+            body->isKinematicObject()) {
+            body->saveKinematicState(dt);
+        }
+    }
+}
 
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;

@@ -43,6 +43,8 @@ public:
     void Step(float dt);
     // Brings Bullet up to date with added, removed and moved components (before queries).
     void SyncStructure();
+    // For Bullet's step: the kinematic bodies' last poses, from our bodies rather than all objects.
+    void SaveKinematicStates(float dt); // dt (s)
 
     Vector3 gravity{0, -9.81f, 0}; // (m/s²)
     bool queriesHitTriggers = true;
@@ -132,6 +134,7 @@ private:
     std::array<uint32_t, 32> ignore_{}; // bit b of ignore_[a]: layers a and b do not collide
     uint64_t layersGeneration_ = 0; // GameObject::layersGeneration() when layers were last compared
     bool writingPoses_ = false;
+    std::vector<Transform*> writtenStack_; // TransformWritten's walk, reused
     bool bodiesSorted_ = true;
 
     friend class Physics;
