@@ -11,11 +11,15 @@ import os
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENE = os.path.join(ROOT, "assets", "scenes", "endless.json")
 PACK1 = os.path.join(ROOT, "assets", "scenes", "pack1.json")
+GARAGE = os.path.join(ROOT, "assets", "scenes", "garage.json")
 SCRIPTS = os.path.join(ROOT, "tests", "scenario", "endless")
 FIRST = "EndlessUI"  # the first object this script owns; everything after it is rewritten
 BRIEFING = 180       # (frames) the mission panel holds the game this long
 GREEN = [0.2, 0.9, 0.3, 0.35]
 YELLOW = [0.95, 0.75, 0.1, 1]
+# Levels played with a garage vehicle of their own, handed over at the home arch; the others are
+# driven with whatever the player brought.
+VEHICLES = {4: "FlyingCarTemplate", 5: "RotorCar", 7: "WingedCar", 9: "KitWingedCar"}
 
 
 def box(name, pos, scale, color, trigger=False, collider=True):
@@ -140,7 +144,17 @@ def levels():
     return L
 
 
-def build(pack1):
+def handed(level, garage, name):
+    """The garage's template `name` as the level's own vehicle, its references following it."""
+    car = next(t for t in garage["templates"] if t["name"] == name)
+    car = json.loads(json.dumps(car).replace('"templates/' + name + "/", f'"Levels/Level {level}/{name}/'))
+    car.update({"tag": "Untagged", "active": False})
+    hand = {"name": "Vehicle", "components": [{"type": "LevelVehicle", "vehicle": {"ref": f"Levels/Level {level}/{name}"},
+                                               "start": {"ref": f"Levels/Level {level}/Start"}}]}
+    return [{"name": "Start", "position": [0, 0.05, 0]}, hand, car]
+
+
+def build(pack1, garage):
     canvas = next(o for o in pack1["objects"] if o["name"] == "Canvas")
     parts = [copy.deepcopy(c) for c in canvas["children"] if c["name"] in ("Game", "Panel", "levelcomplete", "levelfailed")]
     ui = json.loads(json.dumps({"name": FIRST, "components": copy.deepcopy(canvas["components"]), "children": parts})
@@ -150,7 +164,8 @@ def build(pack1):
     arrow = json.loads(json.dumps(arrow).replace('"WayArrow/', '"EndlessArrow/'))
     groups, quests, plays = [], [], []
     for n, (seconds, children, lines, steps, frames) in enumerate(levels(), 1):
-        groups.append({"name": f"Level {n}", "active": False, "children": [clock(seconds)] + children})
+        own = handed(n, garage, VEHICLES[n]) if n in VEHICLES else []
+        groups.append({"name": f"Level {n}", "active": False, "children": [clock(seconds)] + own + children})
         quests.append({"tasks": [line("time", "in {0} seconds", seconds)] + lines})
         plays.append({"frames": frames, "steps": steps})
     manager = {"type": "LevelManager", "Timer": {"ref": FIRST + "/Game/Timer"}, "stimer": {"ref": FIRST + "/Game/TimerBar"},
@@ -161,7 +176,7 @@ def build(pack1):
 
 def main():
     text = open(SCENE).read()
-    mine, plays = build(json.load(open(PACK1)))
+    mine, plays = build(json.load(open(PACK1)), json.load(open(GARAGE)))
     # Cut what this script wrote before, then append after the last object of the others.
     marker = '\n  {\n   "name": "' + FIRST + '"'
     end = text.rindex('\n ],\n "templates"')

@@ -15,30 +15,31 @@ using json = nlohmann::json;
 namespace {
 struct EndlessPlay {
     int level;
+    const char* vehicle; // the player: the scene's car, or the garage vehicle the level hands over
     const char* what;
     std::vector<json> script;
     int frames;
 };
 
 // A play-through written by tools/endless_levels.py: {"frames": N, "steps": [timed steps]}.
-EndlessPlay Load(int level, const char* what) {
+EndlessPlay Load(int level, const char* vehicle, const char* what) {
     std::ifstream in(std::string(TW_SOURCE_DIR) + "/tests/scenario/endless/level" + std::to_string(level) + ".json");
     json j = json::parse(in);
-    return {level, what, j["steps"].get<std::vector<json>>(), j["frames"].get<int>()};
+    return {level, vehicle, what, j["steps"].get<std::vector<json>>(), j["frames"].get<int>()};
 }
 
 const std::vector<EndlessPlay>& Plays() {
     static const std::vector<EndlessPlay> plays = {
-        Load(1, "flat out to the 1 km line"),
-        Load(2, "five bags on the straight"),
-        Load(3, "past 140 km/h, then stop in the box"),
-        Load(4, "right at 300 m, 900 m on"),
-        Load(5, "three gates: left, then right"),
-        Load(6, "weave past six barriers"),
-        Load(7, "five bags round two corners"),
-        Load(8, "past 160 km/h, brake for the right turn, stop in the box"),
-        Load(9, "five gates round the blocks"),
-        Load(10, "barriers, 150 km/h, two bags round the corner and a stop"),
+        Load(1, "PlayerCar", "flat out to the 1 km line"),
+        Load(2, "PlayerCar", "five bags on the straight"),
+        Load(3, "PlayerCar", "past 140 km/h, then stop in the box"),
+        Load(4, "Levels/Level 4/FlyingCarTemplate", "the flying car on its wheels: right at 300 m, 900 m on"),
+        Load(5, "Levels/Level 5/RotorCar", "the rotor car on its wheels: three gates, left, then right"),
+        Load(6, "PlayerCar", "weave past six barriers"),
+        Load(7, "Levels/Level 7/WingedCar", "the winged car, wings folded: five bags round two corners"),
+        Load(8, "PlayerCar", "past 160 km/h, brake for the right turn, stop in the box"),
+        Load(9, "Levels/Level 9/KitWingedCar", "the kit-winged car on its wheels: five gates round the blocks"),
+        Load(10, "PlayerCar", "barriers, 150 km/h, two bags round the corner and a stop"),
     };
     return plays;
 }
@@ -72,6 +73,9 @@ TEST_F(EndlessTest, EveryLevelIsCompletedByItsScriptInHalfAMinuteToTwo) {
         if (!d.contains("settings")) return;
         EXPECT_TRUE(Open(d, "levelcomplete")) << "screens " << d["screens"];
         EXPECT_FALSE(Open(d, "levelfailed"));
+        const json* gm = Object(d, "GameManager");
+        ASSERT_NE(gm, nullptr);
+        EXPECT_EQ((*gm)["fields"]["GameManager"]["player"]["ref"], p.vehicle);
         // The script ends soon after the level does: its game time is the level's length.
         double played = d["time"].get<double>();
         EXPECT_GE(played, 30) << "at least half a minute of play";
