@@ -145,13 +145,17 @@ def levels():
 
 
 def handed(level, garage, name):
-    """The garage's template `name` as the level's own vehicle, its references following it."""
+    """The garage's template `name` as the level's own vehicle, a scene object of its own (its parts
+    take the object at the top of their tree for the vehicle), and the level's hand-over."""
     car = next(t for t in garage["templates"] if t["name"] == name)
-    car = json.loads(json.dumps(car).replace('"templates/' + name + "/", f'"Levels/Level {level}/{name}/'))
-    car.update({"tag": "Untagged", "active": False})
-    hand = {"name": "Vehicle", "components": [{"type": "LevelVehicle", "vehicle": {"ref": f"Levels/Level {level}/{name}"},
+    own = "Endless" + name.replace("Template", "")
+    car = json.loads(json.dumps(car).replace('"templates/' + name + "/", '"' + own + "/"))
+    car.update({"name": own, "tag": "Untagged", "active": False})
+    # The wheel shop's moulds are the garage's own objects.
+    car["components"] = [c for c in car["components"] if c["type"] != "WheelChange"]
+    hand = {"name": "Vehicle", "components": [{"type": "LevelVehicle", "vehicle": {"ref": own},
                                                "start": {"ref": f"Levels/Level {level}/Start"}}]}
-    return [{"name": "Start", "position": [0, 0.05, 0]}, hand, car]
+    return [{"name": "Start", "position": [0, 0.05, 0]}, hand], car
 
 
 def build(pack1, garage):
@@ -162,16 +166,19 @@ def build(pack1, garage):
     arrow = copy.deepcopy(next(o for o in pack1["objects"] if o["name"] == "WayArrow"))
     arrow["name"] = "EndlessArrow"
     arrow = json.loads(json.dumps(arrow).replace('"WayArrow/', '"EndlessArrow/'))
-    groups, quests, plays = [], [], []
+    groups, quests, plays, cars = [], [], [], []
     for n, (seconds, children, lines, steps, frames) in enumerate(levels(), 1):
-        own = handed(n, garage, VEHICLES[n]) if n in VEHICLES else []
+        own = []
+        if n in VEHICLES:
+            own, car = handed(n, garage, VEHICLES[n])
+            cars.append(car)
         groups.append({"name": f"Level {n}", "active": False, "children": [clock(seconds)] + own + children})
         quests.append({"tasks": [line("time", "in {0} seconds", seconds)] + lines})
         plays.append({"frames": frames, "steps": steps})
     manager = {"type": "LevelManager", "Timer": {"ref": FIRST + "/Game/Timer"}, "stimer": {"ref": FIRST + "/Game/TimerBar"},
                "counter": {"ref": FIRST + "/Game/Counter"}, "ui": {"ref": FIRST + "/Panel"}, "wayarrow": {"ref": "EndlessArrow"},
                "LevelQuests": quests}
-    return [ui, arrow, {"name": "Levels", "components": [manager], "children": groups}], plays
+    return [ui, arrow] + cars + [{"name": "Levels", "components": [manager], "children": groups}], plays
 
 
 def main():

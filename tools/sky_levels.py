@@ -66,11 +66,12 @@ def beacon(name, pos):
     return o
 
 
-def garage_vehicle(garage, level, name):
-    """The garage's template `name` as a level's own vehicle, its references following it."""
+def garage_vehicle(garage, name, as_name):
+    """The garage's template `name` as a level's own vehicle, a scene object of its own: its parts
+    take the object at the top of their tree for the vehicle."""
     t = next(t for t in garage["templates"] if t["name"] == name)
-    t = json.loads(json.dumps(t).replace('"templates/' + name + "/", f'"Levels/Level {level}/{name}/'))
-    t.update({"tag": "Untagged", "active": False})
+    t = json.loads(json.dumps(t).replace('"templates/' + name + "/", '"' + as_name + "/"))
+    t.update({"name": as_name, "tag": "Untagged", "active": False})
     return t
 
 
@@ -82,7 +83,7 @@ def line(key, fmt, count=0):
     return {"key": key, "format": fmt, "count": count}
 
 
-RING2 = [-6, 60, 400, 70]  # level 2's ring (m) and its clock (s)
+RING2 = [-15, 110, 300, 70]  # level 2's ring (m) and its clock (s)
 
 
 def build(scene, pack1, garage):
@@ -112,8 +113,8 @@ def build(scene, pack1, garage):
                    route(1, [[220, 37, 48], [220, 159, -490], [220, 276, -1081]])))
     Q.append([line("time", "in {0} seconds", 45), line("route", "Take off and fly through the {0} yellow gates", 3)])
     # 2: the kit trainer started on its own starter, off the runway and up into the green ring.
-    L.append(level(2, [start([-6, 0.05, -1100], 0), hand(2, "Levels/Level 2/KitTrainer"), clock(RING2[3]),
-                       garage_vehicle(garage, 2, "KitTrainer"), zone("Ring", RING2[:3], [80, 60, 60])]))
+    L.append(level(2, [start([-6, 0.05, -1100], 0), hand(2, "SkyTrainer"), clock(RING2[3]),
+                       zone("Ring", RING2[:3], [80, 60, 60])]))
     Q.append([line("time", "in {0} seconds", RING2[3]),
               line("reach", "Hold the starter, take the kit trainer off the runway and climb into the green ring", 0)])
     # 3: the helicopter up, along and down onto the apron.
@@ -167,7 +168,8 @@ def build(scene, pack1, garage):
                "counter": {"ref": "SkyUI/Game/Counter"}, "ui": {"ref": "SkyUI/Panel"}, "wayarrow": {"ref": "SkyArrow"},
                "LevelQuests": [{"tasks": q} for q in Q]}
     levels = {"name": "Levels", "components": [manager], "children": L}
-    return [ui, arrow, plane, carrier, levels], [passenger]
+    trainer = garage_vehicle(garage, "KitTrainer", "SkyTrainer")
+    return [ui, arrow, plane, trainer, carrier, levels], [passenger]
 
 
 def main():

@@ -33,12 +33,12 @@ const std::vector<EndlessPlay>& Plays() {
         Load(1, "PlayerCar", "flat out to the 1 km line"),
         Load(2, "PlayerCar", "five bags on the straight"),
         Load(3, "PlayerCar", "past 140 km/h, then stop in the box"),
-        Load(4, "Levels/Level 4/FlyingCarTemplate", "the flying car on its wheels: right at 300 m, 900 m on"),
-        Load(5, "Levels/Level 5/RotorCar", "the rotor car on its wheels: three gates, left, then right"),
+        Load(4, "EndlessFlyingCar", "the flying car on its wheels: right at 300 m, 900 m on"),
+        Load(5, "EndlessRotorCar", "the rotor car on its wheels: three gates, left, then right"),
         Load(6, "PlayerCar", "weave past six barriers"),
-        Load(7, "Levels/Level 7/WingedCar", "the winged car, wings folded: five bags round two corners"),
+        Load(7, "EndlessWingedCar", "the winged car, wings folded: five bags round two corners"),
         Load(8, "PlayerCar", "past 160 km/h, brake for the right turn, stop in the box"),
-        Load(9, "Levels/Level 9/KitWingedCar", "the kit-winged car on its wheels: five gates round the blocks"),
+        Load(9, "EndlessKitWingedCar", "the kit-winged car on its wheels: five gates round the blocks"),
         Load(10, "PlayerCar", "barriers, 150 km/h, two bags round the corner and a stop"),
     };
     return plays;
