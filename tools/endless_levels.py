@@ -107,11 +107,18 @@ def levels():
     # 4: right at the third crossroads.
     L.append((55, [line_across("Finish", 900, 300, along_x=True)],
               [line("reach", "Turn right at 300 m and drive {0} m on", 900)],
-              drive([[0, 285, 50], [15, 300, 50], [910, 300]], 160), 2810))
-    # 5: gates round two corners.
-    L.append((65, route(5, [(0, 400), (-400, 400), (-400, 1000)]),
-              [line("route", "Drive through the {0} gates: left at 400 m, then right", 3)],
-              drive([[0, 385, 50], [-15, 400, 50], [-385, 400, 50], [-400, 415, 50], [-400, 1010]], 160), 3570))
+              drive([[0, 285, 50], [15, 300, 50], [910, 300]], 160), 3000))
+    # 5: the rotor car driven off on its throttle slider, its rotor stood up, lifted into the box
+    # high over the road and held there.
+    sky = box("Box", [0, 55, 195], [30, 30, 30], GREEN, trigger=True)
+    sky["components"].append({"type": "TriggerTask", "stay": True, "staytime": 4, "matalpha": True})
+    L.append((50, [sky],
+              [line("reach", "Drive off on the throttle, stand the rotor up at {0} m", 130),
+               line("stay", "and lift into the green box over the road for {0} s", 4)],
+              [{"frame": BRIEFING, "named_axis": "Throttle", "value": 0.5},
+               {"frame": 1000, "named_axis": "Throttle", "value": 0}, {"frame": 1000, "call": "setwings", "args": [True]},
+               {"frame": 1200, "named_axis": "Throttle", "value": 0.56}, {"frame": 1600, "named_axis": "Throttle", "value": 0.49}],
+              2250))
     # 6: weave past the barriers without a crash.
     spots = [(-2.5, 200), (2.5, 350), (-2.5, 500), (2.5, 650), (-2.5, 800), (2.5, 950)]
     L.append((50, barriers(spots) + [line_across("Finish", 0, 1100)],
