@@ -1,6 +1,5 @@
 #include "aircraft/Engine.h"
 
-#include "platform/audio/AudioClip.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -70,7 +69,6 @@ void Engine::StepState() {
         if (starter && starter->isPlaying()) starter->Stop();
         if (Controllable && EngineStartController.GetButton()) {
             if (starter) starter->Play();
-            StarterTime = 0;
             CurrentEngineState = EngineState::Starting;
         }
         DesiredRPM = 0;
@@ -79,11 +77,8 @@ void Engine::StepState() {
         if (!Controllable || !EngineStartController.GetButton()) {
             if (starter) starter->Stop();
             CurrentEngineState = EngineState::Off;
-        } else {
-            // Timed on the game's clock, not by the sound still playing: a device plays in
-            // wall-clock time, and a headless run or a replay would start the engine elsewhere.
-            StarterTime += tw::Time::deltaTime();
-            if (!starter || !starter->clip() || StarterTime >= starter->clip()->length()) CurrentEngineState = EngineState::Running;
+        } else if (!starter || !starter->isPlaying()) {
+            CurrentEngineState = EngineState::Running;
         }
         DesiredRPM = IdleRPM;
         break;

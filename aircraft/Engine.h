@@ -47,7 +47,6 @@ public:
     float CurrentRPM = 0;       // (rev/min)
     float DesiredRPM = 0;       // (rev/min)
     float EngineRunVolume = 1;  // the running source's volume as first set up
-    float StarterTime = 0;      // (s) of game time the starter has turned
 
     static constexpr float KnotsPerMeterPerSecond = 1.9438444f;
 

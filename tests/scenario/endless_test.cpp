@@ -149,7 +149,7 @@ TEST_F(EndlessTest, EveryLevelKeepsToTheRoadsWhereNoTileHasAProp) {
         EXPECT_FALSE(group.value("active", true)) << "only the chosen level is switched on";
         int clocks = 0;
         for (const json& o : group["children"]) {
-            for (const json& c : o["components"]) clocks += c["type"] == "TimerTask";
+            for (const json& c : o.value("components", json::array())) clocks += c["type"] == "TimerTask";
             if (o["name"] == "Route") {
                 for (const json& w : o["components"][0]["waypoints"]) {
                     EXPECT_TRUE(onRoad(w[0].get<double>()) || onRoad(w[2].get<double>())) << "gate at " << w;
