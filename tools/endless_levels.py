@@ -106,14 +106,14 @@ def levels():
               drive([[0, 900, 170], [0, 1300]], 175, stop=True), 2770))
     # 4: right at the third crossroads.
     L.append((55, [line_across("Finish", 900, 300, along_x=True)],
-              [line("reach", "Turn right at 300 m and drive {0} m on", 900)],
+              [line("reach", "In the flying car: right at 300 m and drive {0} m on", 900)],
               drive([[0, 285, 50], [15, 300, 50], [910, 300]], 160), 3000))
     # 5: the rotor car driven off on its throttle slider, its rotor stood up, lifted into the box
     # high over the road and held there.
     sky = box("Box", [0, 55, 195], [30, 30, 30], GREEN, trigger=True)
     sky["components"].append({"type": "TriggerTask", "stay": True, "staytime": 4, "matalpha": True})
     L.append((50, [sky],
-              [line("reach", "Drive off on the throttle, stand the rotor up at {0} m", 130),
+              [line("reach", "In the rotor car: drive off on the throttle, stand the rotor up at {0} m", 130),
                line("stay", "and lift into the green box over the road for {0} s", 4)],
               [{"frame": BRIEFING, "named_axis": "Throttle", "value": 0.5},
                {"frame": 1000, "named_axis": "Throttle", "value": 0}, {"frame": 1000, "call": "setwings", "args": [True]},
@@ -127,7 +127,7 @@ def levels():
                      [-3.5, 950, 100], [0, 1110]], 120), 2610))
     # 7: bags round two corners.
     L.append((64, bags([(0, 200), (200, 300), (400, 300), (500, 500), (500, 800)]),
-              [line("bag", "Collect {0} bags: right at 300 m, left at 500 m", 5)],
+              [line("bag", "In the winged car: collect {0} bags, right at 300 m, left at 500 m", 5)],
               drive([[0, 200], [0, 285, 50], [15, 300, 50], [200, 300], [400, 300], [485, 300, 50], [500, 315, 50], [500, 500],
                      [500, 810]], 150), 3410))
     # 8: flat out, then brake for a right turn and stop in the box beyond it.
@@ -137,7 +137,7 @@ def levels():
               drive([[0, 1185, 45], [15, 1200, 45], [250, 1200]], 185, stop=True), 3420))
     # 9: a long round of gates against the clock.
     L.append((88, route(9, [(0, 400), (300, 400), (300, 900), (0, 900), (0, 1300)]),
-              [line("route", "Drive the {0} gates round the blocks", 5)],
+              [line("route", "In the kit-winged car: drive the {0} gates round the blocks", 5)],
               drive([[0, 385, 50], [15, 400, 50], [285, 400, 50], [300, 415, 50], [300, 885, 50], [285, 900, 50],
                      [15, 900, 50], [0, 915, 50], [0, 1310]], 170), 5080))
     # 10: barriers, a speed trap, bags round a corner and a stop.

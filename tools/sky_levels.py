@@ -116,7 +116,7 @@ def build(scene, pack1, garage):
     L.append(level(2, [start([-6, 0.05, -1100], 0), hand(2, "SkyTrainer"), clock(RING2[3]),
                        zone("Ring", RING2[:3], [80, 60, 60])]))
     Q.append([line("time", "in {0} seconds", RING2[3]),
-              line("reach", "Hold the starter, take the kit trainer off the runway and climb into the green ring", 0)])
+              line("reach", "In the kit trainer: hold the starter (R), take off down the runway and climb into the green ring", 0)])
     # 3: the helicopter up, along and down onto the apron.
     L.append(level(3, [start([-60, 0.05, -10], 0), hand(3, "Helicopter", wings=True), clock(60)] +
                    route(3, [[-60, 24, 43], [-60, 24, 108]], gate=(24, 16, 6)) +
