@@ -112,11 +112,11 @@ def build(scene, pack1, garage):
     L.append(level(1, [start([220, 0.05, 1100], 180), hand(1, "SkyPlane"), clock(45)] +
                    route(1, [[220, 37, 48], [220, 159, -490], [220, 276, -1081]])))
     Q.append([line("time", "in {0} seconds", 45), line("route", "Take off and fly through the {0} yellow gates", 3)])
-    # 2: the kit trainer started on its own starter, off the runway and up into the green ring.
+    # 2: the kit trainer started on its own starter, off the grass south of the runway and up into the green ring.
     L.append(level(2, [start([-6, 0.05, -1100], 0), hand(2, "SkyTrainer"), clock(RING2[3]),
                        zone("Ring", RING2[:3], [80, 60, 60])]))
     Q.append([line("time", "in {0} seconds", RING2[3]),
-              line("reach", "In the kit trainer: hold the starter (R), take off down the runway and climb into the green ring", 0)])
+              line("reach", "In the kit trainer: hold the starter (R), take off over the field and climb into the green ring", 0)])
     # 3: the helicopter up, along and down onto the apron.
     L.append(level(3, [start([-60, 0.05, -10], 0), hand(3, "Helicopter", wings=True), clock(60)] +
                    route(3, [[-60, 24, 43], [-60, 24, 108]], gate=(24, 16, 6)) +

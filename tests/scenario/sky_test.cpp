@@ -29,7 +29,7 @@ SkyPlay Load(int level, const char* vehicle, const char* what) {
 const std::vector<SkyPlay>& Plays() {
     static const std::vector<SkyPlay> plays = {
         Load(1, "SkyPlane", "take off south, ease the nose up through three rising gates"),
-        Load(2, "SkyTrainer", "the kit trainer: the starter held, full throttle down the runway, the stick eased back up into the ring"),
+        Load(2, "SkyTrainer", "the kit trainer: the starter held, full throttle across the grass, the stick eased back up into the ring"),
         Load(3, "Helicopter", "keys only: W to lift off, I to nose down through two gates, W tapped to hold height, K to flare, S down onto the apron"),
         Load(4, "Balloon", "the burner on, then off: up through the warm layer"),
         Load(5, "Saucer", "lift set a little over hover, stick forward through three beacons"),
