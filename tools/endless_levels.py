@@ -15,11 +15,15 @@ from packkit import box, clock, level_ui, line, way_arrow, write_plays  # noqa: 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENE = os.path.join(ROOT, "assets", "scenes", "endless.json")
 PACK1 = os.path.join(ROOT, "assets", "scenes", "pack1.json")
+GARAGE = os.path.join(ROOT, "assets", "scenes", "garage.json")
 SCRIPTS = os.path.join(ROOT, "tests", "scenario", "endless")
 FIRST = "EndlessUI"  # the first object this script owns; everything after it is rewritten
 BRIEFING = 180       # (frames) the mission panel holds the game this long
 GREEN = [0.2, 0.9, 0.3, 0.35]
 YELLOW = [0.95, 0.75, 0.1, 1]
+# Levels played with a garage vehicle of their own, handed over at the home arch; the others are
+# driven with whatever the player brought.
+VEHICLES = {4: "FlyingCarTemplate", 5: "RotorCar", 7: "WingedCar", 9: "KitWingedCar"}
 
 
 def line_across(name, x, z, along_x=False, stay=None, depth=6):
@@ -89,12 +93,19 @@ def levels():
               drive([[0, 900, 170], [0, 1300]], 175, stop=True), 2770))
     # 4: right at the third crossroads.
     L.append((55, [line_across("Finish", 900, 300, along_x=True)],
-              [line("reach", "Turn right at 300 m and drive {0} m on", 900)],
-              drive([[0, 285, 50], [15, 300, 50], [910, 300]], 160), 2810))
-    # 5: gates round two corners.
-    L.append((65, route(5, [(0, 400), (-400, 400), (-400, 1000)]),
-              [line("route", "Drive through the {0} gates: left at 400 m, then right", 3)],
-              drive([[0, 385, 50], [-15, 400, 50], [-385, 400, 50], [-400, 415, 50], [-400, 1010]], 160), 3570))
+              [line("reach", "In the flying car: right at 300 m and drive {0} m on", 900)],
+              drive([[0, 285, 50], [15, 300, 50], [910, 300]], 160), 3000))
+    # 5: the rotor car driven off on its throttle slider, its rotor stood up, lifted into the box
+    # high over the road and held there.
+    sky = box("Box", [0, 55, 195], [30, 30, 30], GREEN, trigger=True)
+    sky["components"].append({"type": "TriggerTask", "stay": True, "staytime": 4, "matalpha": True})
+    L.append((50, [sky],
+              [line("reach", "In the rotor car: drive off on the throttle, stand the rotor up at {0} m", 130),
+               line("stay", "and lift into the green box over the road for {0} s", 4)],
+              [{"frame": BRIEFING, "named_axis": "Throttle", "value": 0.5},
+               {"frame": 1000, "named_axis": "Throttle", "value": 0}, {"frame": 1000, "call": "setwings", "args": [True]},
+               {"frame": 1200, "named_axis": "Throttle", "value": 0.56}, {"frame": 1600, "named_axis": "Throttle", "value": 0.49}],
+              2250))
     # 6: weave past the barriers without a crash.
     spots = [(-2.5, 200), (2.5, 350), (-2.5, 500), (2.5, 650), (-2.5, 800), (2.5, 950)]
     L.append((50, barriers(spots) + [line_across("Finish", 0, 1100)],
@@ -103,7 +114,7 @@ def levels():
                      [-3.5, 950, 100], [0, 1110]], 120), 2610))
     # 7: bags round two corners.
     L.append((64, bags([(0, 200), (200, 300), (400, 300), (500, 500), (500, 800)]),
-              [line("bag", "Collect {0} bags: right at 300 m, left at 500 m", 5)],
+              [line("bag", "In the winged car: collect {0} bags, right at 300 m, left at 500 m", 5)],
               drive([[0, 200], [0, 285, 50], [15, 300, 50], [200, 300], [400, 300], [485, 300, 50], [500, 315, 50], [500, 500],
                      [500, 810]], 150), 3410))
     # 8: flat out, then brake for a right turn and stop in the box beyond it.
@@ -113,7 +124,7 @@ def levels():
               drive([[0, 1185, 45], [15, 1200, 45], [250, 1200]], 185, stop=True), 3420))
     # 9: a long round of gates against the clock.
     L.append((88, route(9, [(0, 400), (300, 400), (300, 900), (0, 900), (0, 1300)]),
-              [line("route", "Drive the {0} gates round the blocks", 5)],
+              [line("route", "In the kit-winged car: drive the {0} gates round the blocks", 5)],
               drive([[0, 385, 50], [15, 400, 50], [285, 400, 50], [300, 415, 50], [300, 885, 50], [285, 900, 50],
                      [15, 900, 50], [0, 915, 50], [0, 1310]], 170), 5080))
     # 10: barriers, a speed trap, bags round a corner and a stop.
@@ -127,23 +138,41 @@ def levels():
     return L
 
 
-def build(pack1):
+def handed(level, garage, name):
+    """The garage's template `name` as the level's own vehicle, a scene object of its own (its parts
+    take the object at the top of their tree for the vehicle), and the level's hand-over."""
+    car = next(t for t in garage["templates"] if t["name"] == name)
+    own = "Endless" + name.replace("Template", "")
+    car = json.loads(json.dumps(car).replace('"templates/' + name + "/", '"' + own + "/"))
+    car.update({"name": own, "tag": "Untagged", "active": False})
+    # The wheel shop's moulds are the garage's own objects.
+    car["components"] = [c for c in car["components"] if c["type"] != "WheelChange"]
+    hand = {"name": "Vehicle", "components": [{"type": "LevelVehicle", "vehicle": {"ref": own},
+                                               "start": {"ref": f"Levels/Level {level}/Start"}}]}
+    return [{"name": "Start", "position": [0, 0.05, 0]}, hand], car
+
+
+def build(pack1, garage):
     ui = level_ui(pack1, FIRST, ("Game", "Panel", "levelcomplete", "levelfailed"))
     arrow = way_arrow(pack1, "EndlessArrow")
-    groups, quests, plays = [], [], []
+    groups, quests, plays, cars = [], [], [], []
     for n, (seconds, children, lines, steps, frames) in enumerate(levels(), 1):
-        groups.append({"name": f"Level {n}", "active": False, "children": [clock(seconds)] + children})
+        own = []
+        if n in VEHICLES:
+            own, car = handed(n, garage, VEHICLES[n])
+            cars.append(car)
+        groups.append({"name": f"Level {n}", "active": False, "children": [clock(seconds)] + own + children})
         quests.append({"tasks": [line("time", "in {0} seconds", seconds)] + lines})
         plays.append({"frames": frames, "steps": steps})
     manager = {"type": "LevelManager", "Timer": {"ref": FIRST + "/Game/Timer"}, "stimer": {"ref": FIRST + "/Game/TimerBar"},
                "counter": {"ref": FIRST + "/Game/Counter"}, "ui": {"ref": FIRST + "/Panel"}, "wayarrow": {"ref": "EndlessArrow"},
                "LevelQuests": quests}
-    return [ui, arrow, {"name": "Levels", "components": [manager], "children": groups}], plays
+    return [ui, arrow] + cars + [{"name": "Levels", "components": [manager], "children": groups}], plays
 
 
 def main():
     text = open(SCENE).read()
-    mine, plays = build(json.load(open(PACK1)))
+    mine, plays = build(json.load(open(PACK1)), json.load(open(GARAGE)))
     # Cut what this script wrote before, then append after the last object of the others.
     marker = '\n  {\n   "name": "' + FIRST + '"'
     end = text.rindex('\n ],\n "templates"')

@@ -14,6 +14,7 @@ from packkit import box, clock, level_ui, line, renamed, way_arrow  # noqa: E402
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENE = os.path.join(ROOT, "assets", "scenes", "airfield.json")
 PACK1 = os.path.join(ROOT, "assets", "scenes", "pack1.json")
+GARAGE = os.path.join(ROOT, "assets", "scenes", "garage.json")
 
 
 def start(pos, yaw):
@@ -51,11 +52,23 @@ def beacon(name, pos):
     return o
 
 
+def garage_vehicle(garage, name, as_name):
+    """The garage's template `name` as a level's own vehicle, a scene object of its own: its parts
+    take the object at the top of their tree for the vehicle."""
+    t = next(t for t in garage["templates"] if t["name"] == name)
+    t = json.loads(json.dumps(t).replace('"templates/' + name + "/", '"' + as_name + "/"))
+    t.update({"name": as_name, "tag": "Untagged", "active": False})
+    return t
+
+
 def level(n, children):
     return {"name": f"Level {n}", "active": False, "children": children}
 
 
-def build(scene, pack1):
+RING2 = [-15, 110, 300, 70]  # level 2's ring (m) and its clock (s)
+
+
+def build(scene, pack1, garage):
     objs = {o["name"]: o for o in scene["objects"]}
     ui = level_ui(pack1, "SkyUI", ("Game", "Panel", "levelcomplete", "levelfailed", "taxicomplete"))
     arrow = way_arrow(pack1, "SkyArrow")
@@ -78,10 +91,11 @@ def build(scene, pack1):
     L.append(level(1, [start([220, 0.05, 1100], 180), hand(1, "SkyPlane"), clock(45)] +
                    route(1, [[220, 37, 48], [220, 159, -490], [220, 276, -1081]])))
     Q.append([line("time", "in {0} seconds", 45), line("route", "Take off and fly through the {0} yellow gates", 3)])
-    # 2: climb high enough for the green ring far ahead.
-    L.append(level(2, [start([220, 0.05, 1100], 180), hand(2, "SkyPlane"), clock(50),
-                       zone("Ring", [220, 142, -1175], [80, 60, 60])]))
-    Q.append([line("time", "in {0} seconds", 50), line("reach", "Climb into the green ring high ahead", 0)])
+    # 2: the kit trainer started on its own starter, off the grass south of the runway and up into the green ring.
+    L.append(level(2, [start([-6, 0.05, -1100], 0), hand(2, "SkyTrainer"), clock(RING2[3]),
+                       zone("Ring", RING2[:3], [80, 60, 60])]))
+    Q.append([line("time", "in {0} seconds", RING2[3]),
+              line("reach", "In the kit trainer: hold the starter (R), take off over the field and climb into the green ring", 0)])
     # 3: the helicopter up, along and down onto the apron.
     L.append(level(3, [start([-60, 0.05, -10], 0), hand(3, "Helicopter", wings=True), clock(60)] +
                    route(3, [[-60, 24, 43], [-60, 24, 108]], gate=(24, 16, 6)) +
@@ -133,14 +147,15 @@ def build(scene, pack1):
                "counter": {"ref": "SkyUI/Game/Counter"}, "ui": {"ref": "SkyUI/Panel"}, "wayarrow": {"ref": "SkyArrow"},
                "LevelQuests": [{"tasks": q} for q in Q]}
     levels = {"name": "Levels", "components": [manager], "children": L}
-    return [ui, arrow, plane, carrier, levels], [passenger]
+    trainer = garage_vehicle(garage, "KitTrainer", "SkyTrainer")
+    return [ui, arrow, plane, trainer, carrier, levels], [passenger]
 
 
 def main():
     text = open(SCENE).read()
     scene = json.loads(text)
     pack1 = json.load(open(PACK1))
-    mine, templates = build(scene, pack1)
+    mine, templates = build(scene, pack1, json.load(open(GARAGE)))
     # Cut the objects this script wrote before, wherever they stand now; the others stay as written.
     for o in mine:
         start = text.find('\n  {\n   "name": "' + o["name"] + '"')

@@ -88,9 +88,18 @@ void PartGenerator::Start() {
     StartRoutine(CheckParts());
 }
 
+// A level that hands over a vehicle of its own parks the scene's car: the tiles go with the player.
+tw::Transform* PartGenerator::Followed() const {
+    tw::Transform* t = target.get();
+    if (t && t->gameObject()->activeInHierarchy()) return t;
+    tw::GameObject* player = GameManager::GetPlayer();
+    return player ? &player->transform() : t;
+}
+
 void PartGenerator::CreateParts() {
-    if (!target || PartSize <= 0) return;
-    Vector3 t = target->position();
+    tw::Transform* followed = Followed();
+    if (!followed || PartSize <= 0) return;
+    Vector3 t = followed->position();
     int cx = static_cast<int>(t.x / PartSize), cz = static_cast<int>(t.z / PartSize);
     if (cevre) cevre->setPosition({cx * PartSize, 0, cz * PartSize});
     for (int i = -1; i <= 1; ++i) {
@@ -141,8 +150,9 @@ void PartGenerator::Shift(int dx, int dy) {
 tw::Routine PartGenerator::CheckParts() {
     for (;;) {
         co_await tw::Wait{CheckInterval};
-        if (!target || PartSize <= 0) continue;
-        Vector3 t = target->position();
+        tw::Transform* followed = Followed();
+        if (!followed || PartSize <= 0) continue;
+        Vector3 t = followed->position();
         // Nearest cell, halves to the even one (the default rounding mode).
         int dx = static_cast<int>(std::lrint(t.x / PartSize)), dy = static_cast<int>(std::lrint(t.z / PartSize));
         if (dx != odx || dy != ody) Shift(dx, dy);

@@ -23,7 +23,7 @@ public:
     static void Reflect(tw::FieldList<PartGenerator>& f);
 
     // Tunables.
-    tw::Ref<tw::Transform> target; // followed; the player vehicle's when unset
+    tw::Ref<tw::Transform> target; // followed; the player vehicle's when unset or parked
     tw::Ref<tw::Transform> cevre;  // optional surroundings moved to each new centre cell
     std::vector<Part> parts;       // weighted tiles; entry 0 is the home tile
     float PartSize = 0;            // (m) tile edge, the cell size
@@ -48,6 +48,7 @@ public:
     void Start() override;
 
 private:
+    tw::Transform* Followed() const;
     tw::Routine CheckParts();
     void Shift(int dx, int dy);
     void Fill(int i, int j, int cx, int cy);

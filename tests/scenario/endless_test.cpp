@@ -14,16 +14,16 @@ using json = nlohmann::json;
 namespace {
 const std::vector<PackPlay>& Plays() {
     static const std::vector<PackPlay> plays = {
-        LoadPackPlay("endless", 1, "flat out to the 1 km line"),
-        LoadPackPlay("endless", 2, "five bags on the straight"),
-        LoadPackPlay("endless", 3, "past 140 km/h, then stop in the box"),
-        LoadPackPlay("endless", 4, "right at 300 m, 900 m on"),
-        LoadPackPlay("endless", 5, "three gates: left, then right"),
-        LoadPackPlay("endless", 6, "weave past six barriers"),
-        LoadPackPlay("endless", 7, "five bags round two corners"),
-        LoadPackPlay("endless", 8, "past 160 km/h, brake for the right turn, stop in the box"),
-        LoadPackPlay("endless", 9, "five gates round the blocks"),
-        LoadPackPlay("endless", 10, "barriers, 150 km/h, two bags round the corner and a stop"),
+        LoadPackPlay("endless", 1, "flat out to the 1 km line", "PlayerCar"),
+        LoadPackPlay("endless", 2, "five bags on the straight", "PlayerCar"),
+        LoadPackPlay("endless", 3, "past 140 km/h, then stop in the box", "PlayerCar"),
+        LoadPackPlay("endless", 4, "the flying car on its wheels: right at 300 m, 900 m on", "EndlessFlyingCar"),
+        LoadPackPlay("endless", 5, "the rotor car: off on the throttle, the rotor up, lifted into the box over the road", "EndlessRotorCar"),
+        LoadPackPlay("endless", 6, "weave past six barriers", "PlayerCar"),
+        LoadPackPlay("endless", 7, "the winged car, wings folded: five bags round two corners", "EndlessWingedCar"),
+        LoadPackPlay("endless", 8, "past 160 km/h, brake for the right turn, stop in the box", "PlayerCar"),
+        LoadPackPlay("endless", 9, "the kit-winged car on its wheels: five gates round the blocks", "EndlessKitWingedCar"),
+        LoadPackPlay("endless", 10, "barriers, 150 km/h, two bags round the corner and a stop", "PlayerCar"),
     };
     return plays;
 }
@@ -92,7 +92,7 @@ TEST_F(EndlessTest, EveryLevelKeepsToTheRoadsWhereNoTileHasAProp) {
         EXPECT_FALSE(group.value("active", true)) << "only the chosen level is switched on";
         int clocks = 0;
         for (const json& o : group["children"]) {
-            for (const json& c : o["components"]) clocks += c["type"] == "TimerTask";
+            for (const json& c : o.value("components", json::array())) clocks += c["type"] == "TimerTask";
             if (o["name"] == "Route") {
                 for (const json& w : o["components"][0]["waypoints"]) {
                     EXPECT_TRUE(onRoad(w[0].get<double>()) || onRoad(w[2].get<double>())) << "gate at " << w;

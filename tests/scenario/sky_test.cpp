@@ -11,7 +11,7 @@ namespace {
 const std::vector<PackPlay>& Plays() {
     static const std::vector<PackPlay> plays = {
         LoadPackPlay("sky", 1, "take off south, ease the nose up through three rising gates", "SkyPlane"),
-        LoadPackPlay("sky", 2, "a steep climb into the ring high above", "SkyPlane"),
+        LoadPackPlay("sky", 2, "the kit trainer: the starter held, full throttle across the grass, the stick eased back up into the ring", "SkyTrainer"),
         LoadPackPlay("sky", 3, "keys only: W to lift off, I to nose down through two gates, W tapped to hold height, K to flare, S down onto the apron", "Helicopter"),
         LoadPackPlay("sky", 4, "the burner on, then off: up through the warm layer", "Balloon"),
         LoadPackPlay("sky", 5, "lift set a little over hover, stick forward through three beacons", "Saucer"),

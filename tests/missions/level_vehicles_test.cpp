@@ -1,0 +1,118 @@
+// Every vehicle kind of the garage is played somewhere: some shipped level hands it to the player
+// through its LevelVehicle, and every task kind is set in some shipped level. Read from the scene
+// files the game ships, so a level rewritten without its vehicle shows here.
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::json;
+
+namespace {
+json Read(const std::string& file) {
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/assets/scenes/" + file);
+    return json::parse(in, nullptr, false);
+}
+
+std::vector<std::string> ShippedScenes() {
+    std::vector<std::string> out;
+    json index = Read("index.json");
+    if (index.is_discarded()) return out;
+    for (const json& s : index["scenes"]) out.push_back(s.get<std::string>());
+    return out;
+}
+
+std::set<std::string> Types(const json& o) {
+    std::set<std::string> out;
+    for (const json& c : o.value("components", json::array())) out.insert(c.value("type", ""));
+    return out;
+}
+
+// Each object under the scene's "Levels" with its path.
+void EachInLevels(const json& scene, const std::function<void(const std::string&, const json&)>& f) {
+    std::function<void(const std::string&, const json&)> walk = [&](const std::string& path, const json& o) {
+        f(path, o);
+        for (const json& c : o.value("children", json::array())) walk(path + "/" + c.value("name", ""), c);
+    };
+    for (const json& o : scene["objects"]) {
+        if (o.value("name", "") == "Levels") walk("Levels", o);
+    }
+}
+
+const json* ByPath(const json& scene, const std::string& path) {
+    static const json none = json::array();
+    const json* at = nullptr;
+    const json* list = &scene["objects"];
+    size_t from = 0;
+    while (from <= path.size()) {
+        size_t to = path.find('/', from);
+        if (to == std::string::npos) to = path.size();
+        const std::string name = path.substr(from, to - from);
+        at = nullptr;
+        for (const json& o : *list) {
+            if (o.value("name", "") == name) at = &o;
+        }
+        if (!at) return nullptr;
+        list = at->contains("children") ? &(*at)["children"] : &none;
+        from = to + 1;
+    }
+    return at;
+}
+
+// A vehicle kind by the components only it carries.
+struct Kind {
+    const char* name;
+    std::set<std::string> needs;
+};
+const Kind kKinds[] = {
+    {"kit trainer", {"KitPilot", "Aircraft"}},
+    {"flying car", {"FlyingCar"}},
+    {"rotor car", {"HeliCar"}},
+    {"winged car", {"Flylay", "FlylayControl"}},
+    {"kit-winged car", {"VehicleController", "Aircraft"}},
+};
+} // namespace
+
+TEST(LevelVehicles, EveryVehicleKindIsHandedOverBySomeShippedLevel) {
+    std::map<std::string, std::string> where; // kind -> scene and level that hands it over
+    for (const std::string& file : ShippedScenes()) {
+        json scene = Read(file);
+        ASSERT_FALSE(scene.is_discarded()) << file;
+        EachInLevels(scene, [&](const std::string& path, const json& o) {
+            for (const json& c : o.value("components", json::array())) {
+                if (c.value("type", "") != "LevelVehicle") continue;
+                const std::string ref = c["vehicle"].value("ref", "");
+                const json* v = ByPath(scene, ref);
+                ASSERT_NE(v, nullptr) << file << ": " << path << ": the vehicle \"" << ref << "\" is no object of the scene";
+                const std::set<std::string> has = Types(*v);
+                for (const Kind& k : kKinds) {
+                    bool all = true;
+                    for (const std::string& t : k.needs) all = all && has.count(t);
+                    if (all) where.emplace(k.name, file + " " + path);
+                }
+            }
+        });
+    }
+    for (const Kind& k : kKinds) EXPECT_TRUE(where.count(k.name)) << "no shipped level hands over the " << k.name;
+    for (const auto& [kind, at] : where) std::printf("%s: %s\n", kind.c_str(), at.c_str());
+}
+
+TEST(LevelVehicles, EveryTaskKindIsSetInSomeShippedLevel) {
+    const std::set<std::string> kinds = {"DropTask", "FlipTask", "ForceTask", "RescueTask", "ScreenTask", "SpeedTask",
+                                         "TaxiTask", "TimerTask", "TriggerTask", "WaypointTask"};
+    std::set<std::string> used;
+    for (const std::string& file : ShippedScenes()) {
+        json scene = Read(file);
+        ASSERT_FALSE(scene.is_discarded()) << file;
+        EachInLevels(scene, [&](const std::string&, const json& o) {
+            for (const std::string& t : Types(o)) {
+                if (kinds.count(t)) used.insert(t);
+            }
+        });
+    }
+    for (const std::string& k : kinds) EXPECT_TRUE(used.count(k)) << "no shipped level sets a " << k;
+}
