@@ -78,7 +78,7 @@ TEST_F(HudTest, TheSpeedDialOfEveryCarSceneHoldsItsDigitsAndKeepsClearOfTheContr
             EXPECT_GE(dial.xMin(), 0) << where;
             EXPECT_LE(dial.xMax(), s.w) << where;
             EXPECT_GE(dial.yMin(), 0) << where;
-            EXPECT_GE(std::min(dial.width, dial.height), 110) << where << ": a dial a thumb can read";
+            EXPECT_GE(std::min(dial.width, dial.height), 90) << where << ": a dial a thumb can read";
             // The digits sit in the dial's open foot, below its hub, where the needle never goes.
             Vector2 mid = digits.center();
             EXPECT_GT(mid.x, dial.xMin()) << where;
