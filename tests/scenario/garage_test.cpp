@@ -401,3 +401,21 @@ TEST_F(GarageTest, ANewPlayerWinsTheFirstTwoLevelsBuysTheColourAndFindsTheCarPai
     EXPECT_EQ(third["scene"]["name"], "pack1");
     EXPECT_EQ(PaintOf(third, "BaseCar/Body"), red);
 }
+
+// The renderer draws a material's "_Color2", where it has one, on the upper half of the part.
+TEST_F(GarageTest, ARepaintedBodyTakesTheNewColourOnBothHalvesAndTheTwoTonePartKeepsItsSecond) {
+    Seed({{"money", 10}});
+    json d = Play("--headless",
+                  {Click(10, "Canvas/ControlHelp/Done"), Click(20, "Canvas/Main/Paint"),
+                   Click(50, "Canvas/PaintMenu/BodyPaint/Red")},
+                  60);
+    const json red = {0.85, 0.12, 0.1, 1};
+    auto upper = [&](const std::string& part) {
+        json second = PaintOf(d, part, "_Color2");
+        return second.is_null() ? PaintOf(d, part) : second;
+    };
+    EXPECT_EQ(PaintOf(d, "BaseCar/Body"), red) << "lower half";
+    EXPECT_EQ(upper("BaseCar/Body"), red) << "upper half";
+    EXPECT_EQ(PaintOf(d, "BaseCar/Cabin"), red);
+    EXPECT_EQ(upper("BaseCar/Cabin"), json({0.9, 0.9, 0.92, 1})) << "the roof keeps its second colour";
+}
