@@ -1,0 +1,77 @@
+// Garage vehicles carried to their scenes and played only with keys held as a player holds them:
+// each row names the vehicle, the scene button, the keys and what the vehicle must do.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/scenario/GarageFixture.h"
+#include "tests/scenario/Program.h"
+
+using json = nlohmann::json;
+
+namespace {
+constexpr int Loaded = 420; // (frame) the chosen scene has loaded and settled
+
+struct Hold {
+    std::string key;
+    int from, to; // (frames after Loaded)
+};
+
+struct Case {
+    const char* what;
+    std::string car, scene;
+    std::vector<Hold> keys;
+    int frames; // (after Loaded)
+    std::function<void(const json& player)> check;
+};
+
+double At(const json& o, const char* field, int i) { return o[field][i].get<double>(); }
+
+class PlayerControlsTest : public ScenarioTest {
+protected:
+    json Player(const Case& c) {
+        std::vector<json> script = {{{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}}};
+        int taps = NextCarTaps(c.car);
+        EXPECT_GE(taps, 0) << "the garage's selector does not offer " << c.car;
+        for (int i = 0; i < taps; ++i) script.push_back({{"frame", 10 + i}, {"call", "selectornext"}});
+        script.push_back({{"frame", 300}, {"click", "Canvas/Main/Play"}});
+        script.push_back({{"frame", 330}, {"click", "Canvas/LevelsMenu/Scenes/" + c.scene}});
+        for (const Hold& h : c.keys) {
+            script.push_back({{"frame", Loaded + h.from}, {"key", h.key}, {"down", true}});
+            script.push_back({{"frame", Loaded + h.to}, {"key", h.key}, {"down", false}});
+        }
+        json dump = Play("--headless", script, Loaded + c.frames);
+        for (const json& o : dump.value("objects", json::array())) {
+            if (o["tag"] == "Player" && o["path"] == c.car) return o;
+        }
+        ADD_FAILURE() << c.car << " is not the player in " << c.scene;
+        return json::object();
+    }
+};
+} // namespace
+
+TEST_F(PlayerControlsTest, EveryVehicleAnswersTheKeysThatFlyOrSailIt) {
+    const std::vector<Case> cases{
+        {"the rotor car drives on a held throttle raised with Page Up", "RotorCar", "Drive", {{"pageup", 0, 60}}, 160,
+         [](const json& p) {
+             EXPECT_GT(p["vehicle"]["propspeed"].get<double>(), 100) << "the rotor spools";
+             EXPECT_GT(At(p, "velocity", 2), 1) << "the wheels drive on the throttle left held";
+         }},
+        {"the saucer lifts on a held throttle", "Saucer", "Fly", {{"pageup", 0, 120}}, 220,
+         [](const json& p) { EXPECT_GT(At(p, "velocity", 1), 0.5) << "above the half throttle it climbs"; }},
+        {"the aeroplane keeps a part throttle after Page Up is let go", "Aeroplane", "Fly", {{"pageup", 0, 60}}, 100,
+         [](const json& p) {
+             EXPECT_NEAR(p["flight"]["Throttle"].get<double>(), 0.5, 0.05) << "half a second at 0.5 a second";
+         }},
+        {"the amphibious car floods its tanks with J", "AmphiCar", "Water", {{"w", 0, 500}, {"j", 350, 700}}, 700,
+         [](const json& p) { EXPECT_LT(p["vehicle"]["denscale"].get<double>(), 0.95) << "the tanks took water"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json player = Player(c);
+        if (!player.empty()) c.check(player);
+    }
+}
