@@ -1,5 +1,6 @@
 // Garage vehicles carried to their scenes and played only with keys held as a player holds them:
 // each row names the vehicle, the scene button, the keys and what the vehicle must do.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,14 +26,15 @@ struct Case {
     std::string car, scene;
     std::vector<Hold> keys;
     int frames; // (after Loaded)
-    std::function<void(const json& player)> check;
+    std::function<void(const json& player, const json& dump)> check;
 };
 
 double At(const json& o, const char* field, int i) { return o[field][i].get<double>(); }
 
 class PlayerControlsTest : public ScenarioTest {
 protected:
-    json Player(const Case& c) {
+    // The dump of the run and, in `player`, the chosen vehicle as the player.
+    json Run(const Case& c, json& player) {
         std::vector<json> script = {{{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}}};
         int taps = NextCarTaps(c.car);
         EXPECT_GE(taps, 0) << "the garage's selector does not offer " << c.car;
@@ -44,11 +46,12 @@ protected:
             script.push_back({{"frame", Loaded + h.to}, {"key", h.key}, {"down", false}});
         }
         json dump = Play("--headless", script, Loaded + c.frames);
+        player = json::object();
         for (const json& o : dump.value("objects", json::array())) {
-            if (o["tag"] == "Player" && o["path"] == c.car) return o;
+            if (o["tag"] == "Player" && o["path"] == c.car) player = o;
         }
-        ADD_FAILURE() << c.car << " is not the player in " << c.scene;
-        return json::object();
+        if (player.empty()) ADD_FAILURE() << c.car << " is not the player in " << c.scene;
+        return dump;
     }
 };
 } // namespace
@@ -56,22 +59,31 @@ protected:
 TEST_F(PlayerControlsTest, EveryVehicleAnswersTheKeysThatFlyOrSailIt) {
     const std::vector<Case> cases{
         {"the rotor car drives on a held throttle raised with Page Up", "RotorCar", "Drive", {{"pageup", 0, 60}}, 160,
-         [](const json& p) {
+         [](const json& p, const json&) {
              EXPECT_GT(p["vehicle"]["propspeed"].get<double>(), 100) << "the rotor spools";
              EXPECT_GT(At(p, "velocity", 2), 1) << "the wheels drive on the throttle left held";
          }},
         {"the saucer lifts on a held throttle", "Saucer", "Fly", {{"pageup", 0, 120}}, 220,
-         [](const json& p) { EXPECT_GT(At(p, "velocity", 1), 0.5) << "above the half throttle it climbs"; }},
+         [](const json& p, const json&) { EXPECT_GT(At(p, "velocity", 1), 0.5) << "above the half throttle it climbs"; }},
         {"the aeroplane keeps a part throttle after Page Up is let go", "Aeroplane", "Fly", {{"pageup", 0, 60}}, 100,
-         [](const json& p) {
+         [](const json& p, const json&) {
              EXPECT_NEAR(p["flight"]["Throttle"].get<double>(), 0.5, 0.05) << "half a second at 0.5 a second";
          }},
         {"the amphibious car floods its tanks with J", "AmphiCar", "Water", {{"w", 0, 500}, {"j", 350, 700}}, 700,
-         [](const json& p) { EXPECT_LT(p["vehicle"]["denscale"].get<double>(), 0.95) << "the tanks took water"; }},
+         [](const json& p, const json&) { EXPECT_LT(p["vehicle"]["denscale"].get<double>(), 0.95) << "the tanks took water"; }},
+        {"the kit trainer lowers its flaps a notch with ]", "KitTrainer", "Fly", {{"]", 10, 11}}, 60,
+         [](const json&, const json& dump) {
+             const json* wing = Object(dump, "KitTrainer/Wing");
+             const json* flap = Object(dump, "KitTrainer/Wing/FlapL");
+             ASSERT_TRUE(wing && flap);
+             double down = std::fmod(At(*flap, "rotation", 0) - At(*wing, "rotation", 0) + 360, 360);
+             EXPECT_NEAR(down, 10, 0.5) << "a third of its 30 degrees";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        json player = Player(c);
-        if (!player.empty()) c.check(player);
+        json player;
+        json dump = Run(c, player);
+        if (!player.empty()) c.check(player, dump);
     }
 }
