@@ -27,6 +27,7 @@ struct Case {
     std::vector<Hold> keys;
     int frames; // (after Loaded)
     std::function<void(const json& player, const json& dump)> check;
+    std::string touch = {}; // an on-screen control pressed 40 px above its middle for a moment, or none
 };
 
 double At(const json& o, const char* field, int i) { return o[field][i].get<double>(); }
@@ -44,6 +45,10 @@ protected:
         for (const Hold& h : c.keys) {
             script.push_back({{"frame", Loaded + h.from}, {"key", h.key}, {"down", true}});
             script.push_back({{"frame", Loaded + h.to}, {"key", h.key}, {"down", false}});
+        }
+        if (!c.touch.empty()) {
+            script.push_back({{"frame", Loaded + 10}, {"pointer", c.touch}, {"offset", {0, 40}}, {"down", true}});
+            script.push_back({{"frame", Loaded + 20}, {"pointer", c.touch}, {"offset", {0, 40}}, {"down", false}});
         }
         json dump = Play("--headless", script, Loaded + c.frames);
         player = json::object();
@@ -63,6 +68,8 @@ TEST_F(PlayerControlsTest, EveryVehicleAnswersTheKeysThatFlyOrSailIt) {
              EXPECT_GT(p["vehicle"]["propspeed"].get<double>(), 100) << "the rotor spools";
              EXPECT_GT(At(p, "velocity", 2), 1) << "the wheels drive on the throttle left held";
          }},
+        {"the rotor car drives on the drive scene's THROTTLE slider", "RotorCar", "Drive", {}, 140,
+         [](const json& p, const json&) { EXPECT_GT(At(p, "velocity", 2), 1); }, "Canvas/carinput/Throttle"},
         {"the saucer lifts on a held throttle", "Saucer", "Fly", {{"pageup", 0, 120}}, 220,
          [](const json& p, const json&) { EXPECT_GT(At(p, "velocity", 1), 0.5) << "above the half throttle it climbs"; }},
         {"the aeroplane keeps a part throttle after Page Up is let go", "Aeroplane", "Fly", {{"pageup", 0, 60}}, 100,
