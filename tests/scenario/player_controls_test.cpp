@@ -94,3 +94,29 @@ TEST_F(PlayerControlsTest, EveryVehicleAnswersTheKeysThatFlyOrSailIt) {
         if (!player.empty()) c.check(player, dump);
     }
 }
+
+// The drive scene's panel offers a vehicle only the controls it reads.
+TEST_F(PlayerControlsTest, TheDrivePanelShowsOnlyTheControlsTheCarReads) {
+    struct Shown {
+        std::string car;
+        bool start, wings, yoke, throttle;
+    };
+    const std::vector<Shown> cases{
+        {"BaseCar", false, false, false, false},
+        {"RotorCar", false, true, true, true},
+        {"KitWingedCar", true, true, true, false},
+    };
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(c.car);
+        json player;
+        json dump = Run({"", c.car, "Drive", {}, 30, nullptr}, player);
+        auto active = [&](const char* widget) {
+            const json* o = Object(dump, std::string("Canvas/carinput/") + widget);
+            return o && (*o)["active"].get<bool>();
+        };
+        EXPECT_EQ(active("EngineStart"), c.start) << "START";
+        EXPECT_EQ(active("Wings"), c.wings) << "WINGS";
+        EXPECT_EQ(active("Yoke"), c.yoke) << "the yoke";
+        EXPECT_EQ(active("Throttle"), c.throttle) << "THROTTLE";
+    }
+}
