@@ -109,7 +109,10 @@ void FlylayControl::FixedUpdate() {
     if (!Ready()) return;
     Flylay& p = *plane;
     float r = CrossInput::GetAxis(CrossInput::Axis::Horizontal);
-    float pitch = CrossInput::GetAxis(CrossInput::Axis::Pitch);
+    // The drag pads write the enumerated pitch, the yoke pad the named one: an idle enumerated
+    // store gives way to the yoke, so a winged car's panel pitches it too.
+    const float pad = CrossInput::axisn[static_cast<size_t>(CrossInput::Axis::Pitch)];
+    float pitch = (pad != 0 ? pad : CrossInput::axis["Pitch"]) + Input::GetAxis("Pitch");
     // The pedal plus the keyboard's and pad's held throttle, so a part throttle can be held.
     float t = Mathf::Clamp(CrossInput::GetAxis(CrossInput::Axis::Vertical) + Input::GetAxis("Throttle"), -1.0f, 1.0f);
     Inputs in = Steer(r, pitch, t, p.RollAngle, p.PitchAngle);

@@ -105,6 +105,7 @@ TEST_F(PlayerControlsTest, TheDrivePanelShowsOnlyTheControlsTheCarReads) {
         {"BaseCar", false, false, false, false},
         {"RotorCar", false, true, true, true},
         {"KitWingedCar", true, true, true, false},
+        {"WingedCar", false, true, true, false},
     };
     for (const Shown& c : cases) {
         SCOPED_TRACE(c.car);
