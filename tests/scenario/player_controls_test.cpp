@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,29 +96,27 @@ TEST_F(PlayerControlsTest, EveryVehicleAnswersTheKeysThatFlyOrSailIt) {
     }
 }
 
-// The drive scene's panel offers a vehicle only the controls it reads.
-TEST_F(PlayerControlsTest, TheDrivePanelShowsOnlyTheControlsTheCarReads) {
+// A scene's panel offers a vehicle only the controls it reads.
+TEST_F(PlayerControlsTest, ThePanelShowsOnlyTheControlsTheVehicleReads) {
     struct Shown {
-        std::string car;
-        bool start, wings, yoke, throttle;
+        std::string car, scene;
+        std::vector<std::pair<std::string, bool>> widgets; // under Canvas/carinput
     };
     const std::vector<Shown> cases{
-        {"BaseCar", false, false, false, false},
-        {"RotorCar", false, true, true, true},
-        {"KitWingedCar", true, true, true, false},
-        {"WingedCar", false, true, true, false},
+        {"BaseCar", "Drive", {{"EngineStart", false}, {"Wings", false}, {"Yoke", false}, {"Throttle", false}}},
+        {"RotorCar", "Drive", {{"EngineStart", false}, {"Wings", true}, {"Yoke", true}, {"Throttle", true}}},
+        {"KitWingedCar", "Drive", {{"EngineStart", true}, {"Wings", true}, {"Yoke", true}, {"Throttle", false}}},
+        {"WingedCar", "Drive", {{"EngineStart", false}, {"Wings", true}, {"Yoke", true}, {"Throttle", false}}},
+        {"PoliceCar", "Water", {{"Yoke", false}, {"Ballast", false}}},
+        {"AmphiCar", "Water", {{"Yoke", true}, {"Ballast", true}}},
     };
     for (const Shown& c : cases) {
-        SCOPED_TRACE(c.car);
+        SCOPED_TRACE(c.car + " in " + c.scene);
         json player;
-        json dump = Run({"", c.car, "Drive", {}, 30, nullptr}, player);
-        auto active = [&](const char* widget) {
-            const json* o = Object(dump, std::string("Canvas/carinput/") + widget);
-            return o && (*o)["active"].get<bool>();
-        };
-        EXPECT_EQ(active("EngineStart"), c.start) << "START";
-        EXPECT_EQ(active("Wings"), c.wings) << "WINGS";
-        EXPECT_EQ(active("Yoke"), c.yoke) << "the yoke";
-        EXPECT_EQ(active("Throttle"), c.throttle) << "THROTTLE";
+        json dump = Run({"", c.car, c.scene, {}, 30, nullptr}, player);
+        for (const auto& [widget, shown] : c.widgets) {
+            const json* o = Object(dump, "Canvas/carinput/" + widget);
+            EXPECT_EQ(o && (*o)["active"].get<bool>(), shown) << widget;
+        }
     }
 }
