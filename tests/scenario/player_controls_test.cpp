@@ -34,6 +34,15 @@ struct Case {
 double At(const json& o, const char* field, int i) { return o[field][i].get<double>(); }
 
 class PlayerControlsTest : public ScenarioTest {
+public:
+    // (deg) the trainer's left flap below its wing; -1 when either is missing.
+    static double FlapDown(const json& dump) {
+        const json* wing = Object(dump, "KitTrainer/Wing");
+        const json* flap = Object(dump, "KitTrainer/Wing/FlapL");
+        if (!wing || !flap) return -1;
+        return std::fmod(At(*flap, "rotation", 0) - At(*wing, "rotation", 0) + 360, 360);
+    }
+
 protected:
     // The dump of the run and, in `player`, the chosen vehicle as the player.
     json Run(const Case& c, json& player) {
@@ -81,12 +90,16 @@ TEST_F(PlayerControlsTest, EveryVehicleAnswersTheKeysThatFlyOrSailIt) {
          [](const json& p, const json&) { EXPECT_LT(p["vehicle"]["denscale"].get<double>(), 0.95) << "the tanks took water"; }},
         {"the kit trainer lowers its flaps a notch with ]", "KitTrainer", "Fly", {{"]", 10, 11}}, 60,
          [](const json&, const json& dump) {
-             const json* wing = Object(dump, "KitTrainer/Wing");
-             const json* flap = Object(dump, "KitTrainer/Wing/FlapL");
-             ASSERT_TRUE(wing && flap);
-             double down = std::fmod(At(*flap, "rotation", 0) - At(*wing, "rotation", 0) + 360, 360);
+             double down = PlayerControlsTest::FlapDown(dump);
              EXPECT_NEAR(down, 10, 0.5) << "a third of its 30 degrees";
          }},
+        {"the kit trainer's FLAPS slider lowers them", "KitTrainer", "Fly", {}, 60,
+         [](const json&, const json& dump) {
+             double down = PlayerControlsTest::FlapDown(dump);
+             EXPECT_GT(down, 10) << "pressed above the slider's middle";
+             EXPECT_LT(down, 30.5);
+         },
+         "AircraftControls/kitinput/Flaps"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
