@@ -9,6 +9,7 @@
 #include "aircraft/Flylay.h"
 #include "core/GameGUI.h"
 #include "input/CrossInput.h"
+#include "platform/input/Input.h"
 #include "platform/drive/VehicleController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Layers.h"
@@ -108,8 +109,12 @@ void FlylayControl::FixedUpdate() {
     if (!Ready()) return;
     Flylay& p = *plane;
     float r = CrossInput::GetAxis(CrossInput::Axis::Horizontal);
-    float pitch = CrossInput::GetAxis(CrossInput::Axis::Pitch);
-    float t = CrossInput::GetAxis(CrossInput::Axis::Vertical);
+    // The drag pads write the enumerated pitch, the yoke pad the named one: an idle enumerated
+    // store gives way to the yoke, so a winged car's panel pitches it too.
+    const float pad = CrossInput::axisn[static_cast<size_t>(CrossInput::Axis::Pitch)];
+    float pitch = (pad != 0 ? pad : CrossInput::axis["Pitch"]) + Input::GetAxis("Pitch");
+    // The pedal plus the keyboard's and pad's held throttle, so a part throttle can be held.
+    float t = Mathf::Clamp(CrossInput::GetAxis(CrossInput::Axis::Vertical) + Input::GetAxis("Throttle"), -1.0f, 1.0f);
     Inputs in = Steer(r, pitch, t, p.RollAngle, p.PitchAngle);
     p.Move(in.roll, in.pitch, in.yaw, in.throttle, in.airBrakes);
 

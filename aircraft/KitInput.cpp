@@ -12,7 +12,10 @@ const bool plugged = [] {
             // an idle enumerated store gives way to the named axis (the device counts once).
             if (auto a = CrossInput::GetAxisFromName(name)) {
                 const float own = CrossInput::axisn[static_cast<size_t>(*a)];
-                return (own != 0 ? own : CrossInput::axis[name]) + tw::Input::GetAxis(name);
+                float value = (own != 0 ? own : CrossInput::axis[name]) + tw::Input::GetAxis(name);
+                // An engine on the pedal axis also takes the keyboard's and pad's held throttle.
+                if (*a == CrossInput::Axis::Vertical) value += tw::Input::GetAxis("Throttle");
+                return value;
             }
             return CrossInput::GetAxis(name);
         },

@@ -31,6 +31,7 @@
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/UIEvents.h"
+#include "platform/window/DeviceInput.h"
 #include "platform/window/Window.h"
 
 using namespace tw;
@@ -250,6 +251,8 @@ int main(int argc, char** argv) {
     bool windowClosed = false;
     engine.inputEvents = [&] {
         if (!headless && !Window::PumpEvents()) windowClosed = true;
+        // Without a window nothing else lets the held throttle take in the frame's time.
+        if (headless) DeviceInput::Apply();
         script.ApplyDue();
         if (recorder) recorder->Capture();
         UIEvents::Process();

@@ -77,6 +77,9 @@ void CrossInput::Start() {
 
 void CrossInput::OnSceneLoaded(const Scene&) {
     for (auto& [name, value] : axis) value = 0.0f;
+    // The device's held levels too: a new scene starts with the throttle shut and the flaps up.
+    Input::SetAxis("Throttle", 0);
+    Input::SetAxis("Flaps", 0);
 }
 
 TW_COMPONENT(CrossInput, Behaviour)

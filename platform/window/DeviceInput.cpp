@@ -39,6 +39,7 @@ struct State {
     float mouseDx = 0;          // (px) this frame, right positive
     float mouseDy = 0;          // (px) this frame, up positive
     float wheel = 0;            // notches this frame, away from the player positive
+    int64_t throttleFrame = -1; // the frame whose time the held throttle has taken in
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = 1;
     Written written;
@@ -88,6 +89,24 @@ float StickValue(Sint16 raw) {
 
 float Clamp1(float v) { return Mathf::Clamp(v, -1.0f, 1.0f); }
 
+// The held throttle and the flaps are levels the device keeps where the player left them; they
+// live in the platform's axis itself, so whatever zeroes it (a scene load) starts them again from 0.
+void RaiseThrottle() {
+    State& s = S();
+    if (s.throttleFrame == Time::frameCount()) return;
+    s.throttleFrame = Time::frameCount();
+    float dir = Held(SDL_SCANCODE_PAGEUP) - Held(SDL_SCANCODE_PAGEDOWN) +
+                PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP) - PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    if (dir == 0) return;
+    float level = Mathf::Clamp01(Input::GetAxis("Throttle") + Clamp1(dir) * DeviceInput::kThrottleRate * Time::unscaledDeltaTime());
+    Input::SetAxis("Throttle", level);
+}
+
+void StepFlaps(int notches) {
+    float level = Input::GetAxis("Flaps") + static_cast<float>(notches) / DeviceInput::kFlapNotches;
+    Input::SetAxis("Flaps", Mathf::Clamp01(level));
+}
+
 void WriteAxis(const std::string& name, float value, bool force) {
     auto& last = S().written.axes;
     auto it = last.find(name);
@@ -127,13 +146,17 @@ void Flush(bool force) {
     float yaw = Held(SDL_SCANCODE_E) - Held(SDL_SCANCODE_Q) + PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) -
                 PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
     float zoom = s.wheel + Held(SDL_SCANCODE_EQUALS) + Held(SDL_SCANCODE_KP_PLUS) - Held(SDL_SCANCODE_MINUS) -
-                 Held(SDL_SCANCODE_KP_MINUS) + PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP) -
-                 PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+                 Held(SDL_SCANCODE_KP_MINUS);
+    // The amphibious car's tanks: flooding (down) positive. It reads no yaw, so it shares the shoulders.
+    float water = Held(SDL_SCANCODE_J) - Held(SDL_SCANCODE_U) + PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER) -
+                  PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    RaiseThrottle();
     WriteAxis("Horizontal", Clamp1(horizontal), force);
     WriteAxis("Vertical", Clamp1(vertical), force);
     WriteAxis("Pitch", Clamp1(pitch), force);
     WriteAxis("Yaw", Clamp1(yaw), force);
     WriteAxis("CameraZoom", zoom, force);
+    WriteAxis("Water", Clamp1(water), force);
     WriteAxis("Mouse X", s.mouseDx * DeviceInput::kMouseScale, force);
     WriteAxis("Mouse Y", s.mouseDy * DeviceInput::kMouseScale, force);
     WriteButton("Fire2", Held(SDL_SCANCODE_LALT) > 0 || s.mouseButtons[SDL_BUTTON_RIGHT] ||
@@ -165,6 +188,8 @@ void DeviceInput::Reset() {
         if (pad.controller) SDL_GameControllerClose(pad.controller);
     }
     s = State{};
+    Input::SetAxis("Throttle", 0);
+    Input::SetAxis("Flaps", 0);
     Flush(true);
     WriteBack();
 }
@@ -200,6 +225,8 @@ void DeviceInput::Handle(const SDL_Event& e, const Vector2& scale, float drawabl
         std::string name = KeyName(e.key.keysym.sym);
         if (down) s.held[e.key.keysym.scancode] = name;
         else s.held.erase(e.key.keysym.scancode);
+        if (down && e.key.keysym.scancode == SDL_SCANCODE_RIGHTBRACKET) StepFlaps(1);
+        if (down && e.key.keysym.scancode == SDL_SCANCODE_LEFTBRACKET) StepFlaps(-1);
         if (name == "escape") {
             s.keyboardBack = down;
             WriteBack();
@@ -278,6 +305,8 @@ void DeviceInput::Handle(const SDL_Event& e, const Vector2& scale, float drawabl
         if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
             bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             s.pads[e.cbutton.which].buttons[e.cbutton.button] = down;
+            if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSTICK) StepFlaps(1);
+            if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSTICK) StepFlaps(-1);
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
                 s.padBack = PadButton(SDL_CONTROLLER_BUTTON_BACK) > 0;
                 WriteBack();

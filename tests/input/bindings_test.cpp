@@ -61,8 +61,10 @@ TEST(BindingsTest, EveryBindingReachesTheAxisTheGameReadsByName) {
         {"wheel away", Wheel(2), "CameraZoom", 2},
         {"+", Key(SDL_SCANCODE_EQUALS), "CameraZoom", 1},
         {"keypad -", Key(SDL_SCANCODE_KP_MINUS), "CameraZoom", -1},
-        {"pad d-pad up", PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), "CameraZoom", 1},
-        {"pad d-pad down", PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN), "CameraZoom", -1},
+        {"J", Key(SDL_SCANCODE_J), "Water", 1},
+        {"U", Key(SDL_SCANCODE_U), "Water", -1},
+        {"pad left shoulder", PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), "Water", 1},
+        {"pad right shoulder", PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), "Water", -1},
         {"Left Alt", Key(SDL_SCANCODE_LALT), "Fire2", 1},
         {"right mouse button", MouseButton(SDL_BUTTON_RIGHT), "Fire2", 1},
         {"pad B", PadButton(SDL_CONTROLLER_BUTTON_B), "Fire2", 1},
@@ -118,6 +120,46 @@ TEST(BindingsTest, TiltKeysAndTheRightStickTiltTheDevice) {
         EXPECT_NEAR(g.x, c.x * 0.866f, 1e-3f);
         EXPECT_NEAR(g.y, c.y * 0.866f, 1e-3f);
         EXPECT_NEAR(g.z, -0.5f, 1e-3f);
+    }
+}
+
+// Levels the player sets and lets go of: the throttle ramps while its key is held and stays; the
+// flaps move a notch a press; a scene load shuts both.
+TEST(BindingsTest, HeldThrottleAndFlapsStayWhereTheKeysLeftThem) {
+    struct Case {
+        const char* what;
+        SDL_Event down, up;
+        int frames; // held for, at 1/60 s
+        std::string axis;
+        float value;
+    };
+    const std::vector<Case> cases{
+        {"Page Up for a second", Key(SDL_SCANCODE_PAGEUP), Key(SDL_SCANCODE_PAGEUP, false), 60, "Throttle", 0.5f},
+        {"Page Up for four seconds", Key(SDL_SCANCODE_PAGEUP), Key(SDL_SCANCODE_PAGEUP, false), 240, "Throttle", 1},
+        {"pad d-pad up", PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP, false), 30, "Throttle", 0.25f},
+        {"Page Down from shut", Key(SDL_SCANCODE_PAGEDOWN), Key(SDL_SCANCODE_PAGEDOWN, false), 60, "Throttle", 0},
+        {"]", Key(SDL_SCANCODE_RIGHTBRACKET), Key(SDL_SCANCODE_RIGHTBRACKET, false), 30, "Flaps", 1.0f / 3},
+        {"pad right stick click", PadButton(SDL_CONTROLLER_BUTTON_RIGHTSTICK), PadButton(SDL_CONTROLLER_BUTTON_RIGHTSTICK, false), 30, "Flaps", 1.0f / 3},
+        {"[ from up", Key(SDL_SCANCODE_LEFTBRACKET), Key(SDL_SCANCODE_LEFTBRACKET, false), 30, "Flaps", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        Feed(c.down);
+        DeviceInput::Apply();
+        for (int i = 0; i < c.frames; ++i) {
+            Engine::Get().RunFrames(1, 1.0 / 60);
+            DeviceInput::Apply();
+        }
+        Feed(c.up);
+        DeviceInput::Apply();
+        Engine::Get().RunFrames(30, 1.0 / 60);
+        DeviceInput::Apply();
+        EXPECT_NEAR(CrossInput::GetAxis(c.axis), c.value, 0.01f) << "kept after the key was let go";
+        CrossInput::SetAxis(c.axis, 0);
+        CrossInput input;
+        input.OnSceneLoaded(Engine::Get().activeScene());
+        EXPECT_FLOAT_EQ(CrossInput::GetAxis(c.axis), 0) << "a new scene starts shut";
     }
 }
 
