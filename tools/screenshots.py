@@ -27,6 +27,8 @@ SHOTS = [
     ("pack1-level1", 2, 1, 420, THROTTLE),
     ("sky-level1", 3, 1, 420, THROTTLE),
     ("endless-level1", 6, 1, 420, THROTTLE),
+    ("combat-level1", 5, 1, 420, THROTTLE + [{"frame": 400, "key": "Left Shift"}]),
+    ("water-level1", 7, 1, 420, THROTTLE),
 ]
 
 

@@ -123,10 +123,10 @@ void Single(const btVector3& from, const btVector3& to, btCollisionObject* objec
     btCollisionWorld::rayTestSingle(a, b, object, shape, pose, result);
 }
 
-struct Visit : btBroadphaseRayCallback {
+struct RayVisit : btBroadphaseRayCallback {
     btVector3 from, to;
     btCollisionWorld::RayResultCallback& result;
-    Visit(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r) : from(f), to(t), result(r) {
+    RayVisit(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r) : from(f), to(t), result(r) {
         btVector3 dir = (to - from).normalized();
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
@@ -147,7 +147,7 @@ struct Visit : btBroadphaseRayCallback {
 
 void ExactRayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                   btCollisionWorld::RayResultCallback& result) {
-    Visit visit(from, to, result);
+    RayVisit visit(from, to, result);
     world.getBroadphase()->rayTest(from, to, visit);
 }
 
