@@ -110,6 +110,11 @@ struct State {
     GLuint shadowFrame = 0;
     int shadowSize = 0; // (texels) of shadowTexture
     GLuint emptyVao = 0; // the sky's triangle needs no vertices
+    GLuint sceneFrame = 0; // the scene below the window's size, stretched onto it
+    GLuint sceneColor = 0;
+    GLuint sceneDepth = 0;
+    int sceneWidth = 0; // (px) of sceneFrame
+    int sceneHeight = 0;
     bool timed = false;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint spriteVao = 0;
@@ -814,18 +819,52 @@ void MakeSurfaceTexture(State& s) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
+void ReleaseSceneFrame(State& s) {
+    if (!s.sceneFrame) return;
+    glDeleteFramebuffers(1, &s.sceneFrame);
+    glDeleteRenderbuffers(1, &s.sceneColor);
+    glDeleteRenderbuffers(1, &s.sceneDepth);
+    s.sceneFrame = s.sceneColor = s.sceneDepth = 0;
+    s.sceneWidth = s.sceneHeight = 0;
+}
+
+// The smaller frame the scene is drawn into; false (drawn at full size) when the driver refuses it.
+bool EnsureSceneFrame(State& s, int width, int height) {
+    if (s.sceneFrame && s.sceneWidth == width && s.sceneHeight == height) return true;
+    ReleaseSceneFrame(s);
+    glGenFramebuffers(1, &s.sceneFrame);
+    glGenRenderbuffers(1, &s.sceneColor);
+    glGenRenderbuffers(1, &s.sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFrame);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.sceneDepth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) {
+        ReleaseSceneFrame(s);
+        return false;
+    }
+    s.sceneWidth = width;
+    s.sceneHeight = height;
+    return true;
+}
+
 } // namespace
 
 Matrix4x4 Renderer::ModelMatrix(const Transform& t) { return DrawnPose::WorldMatrix(t); }
 
 RenderQuality Renderer::QualityFor(int level) {
     static const RenderQuality levels[] = {
-        {false, 1, false, 0.5f, 0, 0, false},     // Fastest
-        {true, 2, false, 0.75f, 512, 40, false},  // Fast
-        {true, 1, true, 1, 1024, 60, false},      // Simple
-        {true, 1, true, 1, 1024, 80, true},       // Good
-        {true, 1, true, 1, 2048, 100, true},      // Beautiful
-        {true, 1, true, 1, 2048, 120, true},      // Fantastic
+        {false, 1, false, 0.5f, 0, 0, false, 0.5f},    // Fastest
+        {true, 2, false, 0.75f, 512, 40, false, 0.7f}, // Fast
+        {true, 1, true, 1, 1024, 60, false, 1},        // Simple
+        {true, 1, true, 1, 1024, 80, true, 1},         // Good
+        {true, 1, true, 1, 2048, 100, true, 1},        // Beautiful
+        {true, 1, true, 1, 2048, 120, true, 1},        // Fantastic
     };
     constexpr int count = static_cast<int>(sizeof(levels) / sizeof(levels[0]));
     return levels[std::clamp(level, 0, count - 1)];
@@ -858,6 +897,7 @@ void Renderer::Shutdown() {
         glDeleteFramebuffers(1, &state->shadowFrame);
     }
     glDeleteVertexArrays(1, &state->emptyVao);
+    ReleaseSceneFrame(*state);
     delete state;
     state = nullptr;
 }
@@ -871,14 +911,34 @@ void Renderer::SetTimed(bool timed) {
 void Renderer::DrawScene(int width, int height) {
     if (!state) return;
     Stats stats;
-    glViewport(0, 0, width, height);
+    RenderQuality q = QualityFor(QualitySettings::GetQualityLevel());
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    int w = std::max(static_cast<int>(std::lround(static_cast<float>(width) * q.resolution)), 1);
+    int h = std::max(static_cast<int>(std::lround(static_cast<float>(height) * q.resolution)), 1);
+    bool scaled = (w < width || h < height) && EnsureSceneFrame(*state, w, h);
+    if (scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, state->sceneFrame);
+    } else {
+        ReleaseSceneFrame(*state);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        w = width;
+        h = height;
+    }
+    glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    RenderQuality q = QualityFor(QualitySettings::GetQualityLevel());
     for (Camera* cam : Camera::allCameras()) {
-        DrawCamera(*cam, width, height, q, stats);
+        DrawCamera(*cam, w, h, q, stats);
         ++stats.cameras;
+    }
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, state->sceneFrame);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, width, height);
     }
     if (++state->frames % 120 == 0) PruneMeshes();
     state->stats = stats;
