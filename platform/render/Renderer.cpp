@@ -105,6 +105,7 @@ struct State {
     Shader shadow;
     Shader sky;
     Shader sprite;
+    Shader stretch; // the smaller scene over the window
     GLuint surfaceTexture = 0;
     GLuint shadowTexture = 0;
     GLuint shadowFrame = 0;
@@ -822,7 +823,7 @@ void MakeSurfaceTexture(State& s) {
 void ReleaseSceneFrame(State& s) {
     if (!s.sceneFrame) return;
     glDeleteFramebuffers(1, &s.sceneFrame);
-    glDeleteRenderbuffers(1, &s.sceneColor);
+    glDeleteTextures(1, &s.sceneColor);
     glDeleteRenderbuffers(1, &s.sceneDepth);
     s.sceneFrame = s.sceneColor = s.sceneDepth = 0;
     s.sceneWidth = s.sceneHeight = 0;
@@ -833,15 +834,20 @@ bool EnsureSceneFrame(State& s, int width, int height) {
     if (s.sceneFrame && s.sceneWidth == width && s.sceneHeight == height) return true;
     ReleaseSceneFrame(s);
     glGenFramebuffers(1, &s.sceneFrame);
-    glGenRenderbuffers(1, &s.sceneColor);
+    glGenTextures(1, &s.sceneColor);
     glGenRenderbuffers(1, &s.sceneDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindTexture(GL_TEXTURE_2D, s.sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, s.sceneDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFrame);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.sceneColor);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.sceneColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.sceneDepth);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!complete) {
@@ -877,6 +883,7 @@ bool Renderer::Init(std::string* error) {
     if (!s->shadow.Build("shadow", Shaders::kShadowVertex, Shaders::kShadowFragment, error)) return false;
     if (!s->sky.Build("sky", Shaders::kSkyVertex, Shaders::kSkyFragment, error)) return false;
     if (!s->sprite.Build("sprite", Shaders::kSpriteVertex, Shaders::kSpriteFragment, error)) return false;
+    if (!s->stretch.Build("stretch", Shaders::kStretchVertex, Shaders::kStretchFragment, error)) return false;
     MakeSurfaceTexture(*s);
     glGenVertexArrays(1, &s->emptyVao);
     state = s.release();
@@ -934,11 +941,20 @@ void Renderer::DrawScene(int width, int height) {
         ++stats.cameras;
     }
     if (scaled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, state->sceneFrame);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
-        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // A textured triangle rather than a blit: llvmpipe's scaled blit costs several times more.
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        state->stretch.Use();
+        glUniform1i(state->stretch.Uniform("uFrame"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, state->sceneColor);
+        glBindVertexArray(state->emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
     if (++state->frames % 120 == 0) PruneMeshes();
     state->stats = stats;
