@@ -105,11 +105,17 @@ struct State {
     Shader shadow;
     Shader sky;
     Shader sprite;
+    Shader stretch; // the smaller scene over the window
     GLuint surfaceTexture = 0;
     GLuint shadowTexture = 0;
     GLuint shadowFrame = 0;
     int shadowSize = 0; // (texels) of shadowTexture
     GLuint emptyVao = 0; // the sky's triangle needs no vertices
+    GLuint sceneFrame = 0; // the scene below the window's size, stretched onto it
+    GLuint sceneColor = 0;
+    GLuint sceneDepth = 0;
+    int sceneWidth = 0; // (px) of sceneFrame
+    int sceneHeight = 0;
     bool timed = false;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint spriteVao = 0;
@@ -814,18 +820,57 @@ void MakeSurfaceTexture(State& s) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
+void ReleaseSceneFrame(State& s) {
+    if (!s.sceneFrame) return;
+    glDeleteFramebuffers(1, &s.sceneFrame);
+    glDeleteTextures(1, &s.sceneColor);
+    glDeleteRenderbuffers(1, &s.sceneDepth);
+    s.sceneFrame = s.sceneColor = s.sceneDepth = 0;
+    s.sceneWidth = s.sceneHeight = 0;
+}
+
+// The smaller frame the scene is drawn into; false (drawn at full size) when the driver refuses it.
+bool EnsureSceneFrame(State& s, int width, int height) {
+    if (s.sceneFrame && s.sceneWidth == width && s.sceneHeight == height) return true;
+    ReleaseSceneFrame(s);
+    glGenFramebuffers(1, &s.sceneFrame);
+    glGenTextures(1, &s.sceneColor);
+    glGenRenderbuffers(1, &s.sceneDepth);
+    glBindTexture(GL_TEXTURE_2D, s.sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFrame);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.sceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.sceneDepth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) {
+        ReleaseSceneFrame(s);
+        return false;
+    }
+    s.sceneWidth = width;
+    s.sceneHeight = height;
+    return true;
+}
+
 } // namespace
 
 Matrix4x4 Renderer::ModelMatrix(const Transform& t) { return DrawnPose::WorldMatrix(t); }
 
 RenderQuality Renderer::QualityFor(int level) {
     static const RenderQuality levels[] = {
-        {false, 1, false, 0.5f, 0, 0, false},     // Fastest
-        {true, 2, false, 0.75f, 512, 40, false},  // Fast
-        {true, 1, true, 1, 1024, 60, false},      // Simple
-        {true, 1, true, 1, 1024, 80, true},       // Good
-        {true, 1, true, 1, 2048, 100, true},      // Beautiful
-        {true, 1, true, 1, 2048, 120, true},      // Fantastic
+        {false, 1, false, 0.5f, 0, 0, false, 0.5f},    // Fastest
+        {true, 2, false, 0.75f, 512, 40, false, 0.7f}, // Fast
+        {true, 1, true, 1, 1024, 60, false, 1},        // Simple
+        {true, 1, true, 1, 1024, 80, true, 1},         // Good
+        {true, 1, true, 1, 2048, 100, true, 1},        // Beautiful
+        {true, 1, true, 1, 2048, 120, true, 1},        // Fantastic
     };
     constexpr int count = static_cast<int>(sizeof(levels) / sizeof(levels[0]));
     return levels[std::clamp(level, 0, count - 1)];
@@ -838,6 +883,7 @@ bool Renderer::Init(std::string* error) {
     if (!s->shadow.Build("shadow", Shaders::kShadowVertex, Shaders::kShadowFragment, error)) return false;
     if (!s->sky.Build("sky", Shaders::kSkyVertex, Shaders::kSkyFragment, error)) return false;
     if (!s->sprite.Build("sprite", Shaders::kSpriteVertex, Shaders::kSpriteFragment, error)) return false;
+    if (!s->stretch.Build("stretch", Shaders::kStretchVertex, Shaders::kStretchFragment, error)) return false;
     MakeSurfaceTexture(*s);
     glGenVertexArrays(1, &s->emptyVao);
     state = s.release();
@@ -858,6 +904,7 @@ void Renderer::Shutdown() {
         glDeleteFramebuffers(1, &state->shadowFrame);
     }
     glDeleteVertexArrays(1, &state->emptyVao);
+    ReleaseSceneFrame(*state);
     delete state;
     state = nullptr;
 }
@@ -871,14 +918,43 @@ void Renderer::SetTimed(bool timed) {
 void Renderer::DrawScene(int width, int height) {
     if (!state) return;
     Stats stats;
-    glViewport(0, 0, width, height);
+    RenderQuality q = QualityFor(QualitySettings::GetQualityLevel());
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    int w = std::max(static_cast<int>(std::lround(static_cast<float>(width) * q.resolution)), 1);
+    int h = std::max(static_cast<int>(std::lround(static_cast<float>(height) * q.resolution)), 1);
+    bool scaled = (w < width || h < height) && EnsureSceneFrame(*state, w, h);
+    if (scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, state->sceneFrame);
+    } else {
+        ReleaseSceneFrame(*state);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        w = width;
+        h = height;
+    }
+    glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    RenderQuality q = QualityFor(QualitySettings::GetQualityLevel());
     for (Camera* cam : Camera::allCameras()) {
-        DrawCamera(*cam, width, height, q, stats);
+        DrawCamera(*cam, w, h, q, stats);
         ++stats.cameras;
+    }
+    if (scaled) {
+        // A textured triangle rather than a blit: llvmpipe's scaled blit costs several times more.
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        state->stretch.Use();
+        glUniform1i(state->stretch.Uniform("uFrame"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, state->sceneColor);
+        glBindVertexArray(state->emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
     if (++state->frames % 120 == 0) PruneMeshes();
     state->stats = stats;

@@ -17,6 +17,8 @@ struct RenderQuality {
     int shadowSize = 1024;    // (texels) per side of the sun's shadow map; 0 draws no shadows
     float shadowDistance = 60; // (m) from the camera, how far shadows reach
     bool shadowsOnAll = false; // shadows on every shape, not only the ground and big ones
+    float resolution = 1;      // the scene's pixels per window pixel, per side; below 1 it is drawn smaller and
+                               // stretched, the UI stays sharp (llvmpipe's frame is its pixels)
 };
 
 // Draws the scene with OpenGL: every enabled camera by depth, each with the sun's shadow map, the lit

@@ -309,4 +309,20 @@ void main() {
 }
 )";
 
+const char* const kStretchVertex = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kStretchFragment = R"(
+in vec2 vUV;
+uniform mediump sampler2D uFrame;
+out vec4 fragColor;
+void main() { fragColor = texture(uFrame, vUV); }
+)";
+
 } // namespace tw::Shaders

@@ -18,6 +18,9 @@ extern const char* const kSkyFragment;
 // Particles and lens flares.
 extern const char* const kSpriteVertex;
 extern const char* const kSpriteFragment;
+// The scene drawn below the window's size, stretched over it.
+extern const char* const kStretchVertex;
+extern const char* const kStretchFragment;
 } // namespace Shaders
 
 } // namespace tw

@@ -1,6 +1,7 @@
 // The window draws a lit scene and saves it: run under a display (CTest wraps it in Xvfb).
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/MeshShapes.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
@@ -19,67 +21,73 @@
 
 using namespace tw;
 
+// At the default quality, and at the lowest, whose scene is drawn at half size and stretched over the window.
 TEST(WindowTest, DrawsTheBoxInItsColourOverTheBackground) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY to open a window on";
-    Engine::Reset();
-    RenderSettings::Reset();
-    std::string error;
-    ASSERT_TRUE(Window::Open(320, 240, "window test", &error)) << error;
-    EXPECT_EQ(Window::size(), Vector2(320, 240));
+    for (int level : {2, 0}) {
+        SCOPED_TRACE("quality " + std::to_string(level));
+        QualitySettings::SetQualityLevel(level);
+        Engine::Reset();
+        RenderSettings::Reset();
+        std::string error;
+        ASSERT_TRUE(Window::Open(320, 240, "window test", &error)) << error;
+        EXPECT_EQ(Window::size(), Vector2(320, 240));
 
-    const Color background(0.1f, 0.2f, 0.6f, 1);
-    GameObject* cam = GameObject::Create("Camera");
-    cam->transform().setPosition({0, 0, -5});
-    auto* camera = cam->AddComponent<Camera>();
-    camera->backgroundColor = background;
-    // The sun shines from behind the camera straight onto the box's near face.
-    GameObject* sun = GameObject::Create("Sun");
-    sun->AddComponent<Light>();
-    GameObject* box = GameObject::Create("Box");
-    box->transform().setEulerAngles({0, 0, 0});
-    box->AddComponent<MeshFilter>()->setSharedMesh(MeshShapes::Builtin("box"));
-    auto material = std::make_shared<Material>("Red");
-    material->color = Color::red();
-    box->AddComponent<MeshRenderer>()->setSharedMaterial(material);
+        const Color background(0.1f, 0.2f, 0.6f, 1);
+        GameObject* cam = GameObject::Create("Camera");
+        cam->transform().setPosition({0, 0, -5});
+        auto* camera = cam->AddComponent<Camera>();
+        camera->backgroundColor = background;
+        // The sun shines from behind the camera straight onto the box's near face.
+        GameObject* sun = GameObject::Create("Sun");
+        sun->AddComponent<Light>();
+        GameObject* box = GameObject::Create("Box");
+        box->transform().setEulerAngles({0, 0, 0});
+        box->AddComponent<MeshFilter>()->setSharedMesh(MeshShapes::Builtin("box"));
+        auto material = std::make_shared<Material>("Red");
+        material->color = Color::red();
+        box->AddComponent<MeshRenderer>()->setSharedMaterial(material);
 
-    Engine::Get().RunFrames(1);
-    EXPECT_TRUE(Window::PumpEvents());
-    Window::Draw();
-    EXPECT_EQ(Renderer::lastFrame().cameras, 1);
-    EXPECT_EQ(Renderer::lastFrame().triangles, 12);
+        Engine::Get().RunFrames(1);
+        EXPECT_TRUE(Window::PumpEvents());
+        Window::Draw();
+        EXPECT_EQ(Renderer::lastFrame().cameras, 1);
+        EXPECT_EQ(Renderer::lastFrame().triangles, 12);
 
-    TestFolder dir("window");
-    std::string path = (dir / "shot.png").string();
-    ASSERT_TRUE(Window::SaveScreenshot(path, &error)) << error;
-    std::string bad;
-    EXPECT_FALSE(Window::SaveScreenshot("/nonexistent-dir/shot.png", &bad));
-    EXPECT_NE(bad.find("/nonexistent-dir/shot.png"), std::string::npos) << bad;
-    Window::Close();
-    EXPECT_FALSE(Window::IsOpen());
+        TestFolder dir("window");
+        std::string path = (dir / "shot.png").string();
+        ASSERT_TRUE(Window::SaveScreenshot(path, &error)) << error;
+        std::string bad;
+        EXPECT_FALSE(Window::SaveScreenshot("/nonexistent-dir/shot.png", &bad));
+        EXPECT_NE(bad.find("/nonexistent-dir/shot.png"), std::string::npos) << bad;
+        Window::Close();
+        EXPECT_FALSE(Window::IsOpen());
 
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    unsigned char* png = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    ASSERT_NE(png, nullptr);
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 240);
-    auto pixel = [&](int x, int y) {
-        const unsigned char* p = png + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-        return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1);
-    };
-    // Fully lit red plus ambient saturates red and leaves green and blue dark.
-    EXPECT_TRUE(pixel(160, 120).ApproxEqual(Color::red(), 0.02f))
-        << pixel(160, 120).r << " " << pixel(160, 120).g << " " << pixel(160, 120).b;
-    // Round the box the sky: the background's blue above, paling towards the horizon below.
-    for (int x : {0, 319}) {
-        Color top = pixel(x, 0);
-        Color bottom = pixel(x, 239);
-        EXPECT_GT(top.b, top.r + 0.3f) << x << ": " << top.r << " " << top.g << " " << top.b;
-        EXPECT_LT(std::fabs(top.b - background.b), 0.1f) << x << ": " << top.b;
-        EXPECT_GT(bottom.r, top.r + 0.1f) << "paler at the horizon: " << bottom.r << " " << top.r;
+        int w = 0;
+        int h = 0;
+        int channels = 0;
+        unsigned char* png = stbi_load(path.c_str(), &w, &h, &channels, 4);
+        ASSERT_NE(png, nullptr);
+        ASSERT_EQ(w, 320);
+        ASSERT_EQ(h, 240);
+        auto pixel = [&](int x, int y) {
+            const unsigned char* p = png + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+            return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1);
+        };
+        // Fully lit red plus ambient saturates red and leaves green and blue dark.
+        EXPECT_TRUE(pixel(160, 120).ApproxEqual(Color::red(), 0.02f))
+            << pixel(160, 120).r << " " << pixel(160, 120).g << " " << pixel(160, 120).b;
+        // Round the box the sky: the background's blue above, paling towards the horizon below.
+        for (int x : {0, 319}) {
+            Color top = pixel(x, 0);
+            Color bottom = pixel(x, 239);
+            EXPECT_GT(top.b, top.r + 0.3f) << x << ": " << top.r << " " << top.g << " " << top.b;
+            EXPECT_LT(std::fabs(top.b - background.b), 0.1f) << x << ": " << top.b;
+            EXPECT_GT(bottom.r, top.r + 0.1f) << "paler at the horizon: " << bottom.r << " " << top.r;
+        }
+        stbi_image_free(png);
     }
-    stbi_image_free(png);
+    QualitySettings::SetQualityLevel(2);
 }
 
 namespace {
