@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <stb_image.h>
 
 #include "tests/scenario/GarageFixture.h"
 #include "tests/scenario/Program.h"
+#include "tests/scenario/Shot.h"
 
 using json = nlohmann::json;
 
@@ -164,31 +164,6 @@ TEST_F(KitTrainerAirfieldTest, RollingOutOnTheRunwayTheBrakesBringItToRest) {
 }
 
 namespace {
-struct Shot {
-    int w = 0, h = 0;
-    unsigned char* data = nullptr;
-    ~Shot() { stbi_image_free(data); }
-    // Pixels in a box (rows top-down) that pass a colour test.
-    template <class Test>
-    int Count(int x0, int y0, int x1, int y1, Test test) const {
-        int k = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
-                if (test(p[0], p[1], p[2])) ++k;
-            }
-        }
-        return k;
-    }
-    // The first row from the top, between two columns, that is mostly not sky.
-    template <class Test>
-    int Horizon(int x0, int x1, Test sky) const {
-        for (int y = 0; y < h; ++y) {
-            if (Count(x0, y, x1, y + 1, sky) * 2 < x1 - x0) return y;
-        }
-        return h;
-    }
-};
 bool Sky(int r, int, int b) { return b > 150 && b > r + 40; }
 bool DialFace(int r, int g, int b) { return r < 40 && g < 40 && b < 45; }
 bool Needle(int r, int g, int b) { return r > 130 && std::abs(r - g) < 15 && b > 120; }
@@ -221,9 +196,7 @@ TEST_F(KitTrainerAirfieldTest, FromTheCockpitInFlightTheWindowShowsTheGaugesAndT
     EXPECT_EQ((*trainer)["fields"]["Aircraft"]["CurrentCameraIndex"], 1) << "the cockpit camera";
 
     Shot s;
-    int n = 0;
-    s.data = stbi_load(png.c_str(), &s.w, &s.h, &n, 3);
-    ASSERT_NE(s.data, nullptr);
+    ASSERT_TRUE(s.Load(png));
     ASSERT_EQ(s.w, 1280);
     ASSERT_EQ(s.h, 720);
     // Between the yoke pad and the buttons nothing of the controls lies over the view; the

@@ -5,8 +5,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
+#include "tests/scenario/Shot.h"
 #include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
@@ -20,23 +20,11 @@ TEST(RangeScreenshotTest, FireballAndMissileInFlight) {
                       "' --scene range --screenshot '" + png.string() + "' --frames 26 --script '" + script + "' --data-dir '" +
                       (dir / "data").string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(png.string().c_str(), &w, &h, &n, 3);
-    ASSERT_NE(data, nullptr);
-    // Pixels in a box (rows top-down) that pass a colour test.
-    auto count = [&](int x0, int y0, int x1, int y1, auto test) {
-        int k = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
-                if (test(p[0], p[1], p[2])) ++k;
-            }
-        }
-        return k;
-    };
+    Shot shot;
+    ASSERT_TRUE(shot.Load(png.string()));
+    auto count = [&](int x0, int y0, int x1, int y1, auto test) { return shot.Count(x0, y0, x1, y1, test); };
     const int fire = count(400, 180, 620, 300, [](int r, int g, int b) { return r > 180 && g > 60 && g < 170 && b < 90; });
     EXPECT_GT(fire, 500) << "the orange fireball where the charge stood, left of the road ahead";
     const int missile = count(570, 260, 650, 320, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
     EXPECT_GT(missile, 20) << "the white missile just ahead of the launcher";
-    stbi_image_free(data);
 }

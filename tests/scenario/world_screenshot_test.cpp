@@ -4,40 +4,20 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
+#include "tests/scenario/Shot.h"
 #include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct Shot {
-    int w = 0, h = 0;
-    unsigned char* data = nullptr;
-    ~Shot() { stbi_image_free(data); }
-    // Pixels in a box (rows top-down) that pass a colour test.
-    template <class Test>
-    int Count(int x0, int y0, int x1, int y1, Test test) const {
-        int k = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
-                if (test(p[0], p[1], p[2])) ++k;
-            }
-        }
-        return k;
-    }
-};
-
 bool Take(const std::string& scene, int frames, TestFolder& dir, Shot& shot) {
     fs::path png = dir / (scene + ".png");
     std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
                       "' --scene " + scene + " --screenshot '" + png.string() + "' --frames " + std::to_string(frames) +
                       " --data-dir '" + (dir / "data").string() + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return false;
-    int n = 0;
-    shot.data = stbi_load(png.string().c_str(), &shot.w, &shot.h, &n, 3);
-    return shot.data != nullptr;
+    return shot.Load(png.string());
 }
 
 // Pale blue: the sky, and not the deeper blue of a lit pool on the ground.

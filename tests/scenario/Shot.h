@@ -1,0 +1,42 @@
+#pragma once
+// A screenshot the program wrote, read back for the pixel checks of the windowed tests.
+#include <cstddef>
+#include <string>
+
+#include <stb_image.h>
+
+struct Shot {
+    int w = 0, h = 0;
+    unsigned char* data = nullptr;
+    Shot() = default;
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+    ~Shot() { stbi_image_free(data); }
+    // Reads the PNG at `path` as RGB; false when it is missing or unreadable.
+    bool Load(const std::string& path) {
+        stbi_image_free(data);
+        int n = 0;
+        data = stbi_load(path.c_str(), &w, &h, &n, 3);
+        return data != nullptr;
+    }
+    // Pixels in a box (rows top-down, ends excluded) that pass a colour test.
+    template <class Test>
+    int Count(int x0, int y0, int x1, int y1, Test test) const {
+        int k = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
+                if (test(p[0], p[1], p[2])) ++k;
+            }
+        }
+        return k;
+    }
+    // The first row from the top, between two columns, that is mostly not sky.
+    template <class Test>
+    int Horizon(int x0, int x1, Test sky) const {
+        for (int y = 0; y < h; ++y) {
+            if (Count(x0, y, x1, y + 1, sky) * 2 < x1 - x0) return y;
+        }
+        return h;
+    }
+};
