@@ -1,7 +1,9 @@
 #pragma once
 // A screenshot the program wrote, read back for the pixel checks of the windowed tests.
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include <stb_image.h>
 
@@ -38,5 +40,17 @@ struct Shot {
             if (Count(x0, y, x1, y + 1, sky) * 2 < x1 - x0) return y;
         }
         return h;
+    }
+    // The columns of row band y0..y1 holding at least one pixel that passes `test`: leftmost, rightmost.
+    template <class Test>
+    std::pair<int, int> Extent(int y0, int y1, Test test) const {
+        int lo = w, hi = -1;
+        for (int x = 0; x < w; ++x) {
+            if (Count(x, y0, x + 1, y1, test) > 0) {
+                lo = std::min(lo, x);
+                hi = x;
+            }
+        }
+        return {lo, hi};
     }
 };

@@ -7,47 +7,19 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <stb_image.h>
 
 #include "tests/scenario/GarageFixture.h"
 #include "tests/scenario/Program.h"
+#include "tests/scenario/Shot.h"
 
 using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
 using Rgb = std::function<bool(int r, int g, int b)>;
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    // Pixels in the box (rows top-down, ends excluded) that pass `test`.
-    int Count(int x0, int y0, int x1, int y1, const Rgb& test) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-                n += test(p[0], p[1], p[2]);
-            }
-        }
-        return n;
-    }
-    // The columns of row band y0..y1 holding at least one pixel that passes `test`: leftmost, rightmost.
-    std::pair<int, int> Extent(int y0, int y1, const Rgb& test) const {
-        int lo = w, hi = -1;
-        for (int x = 0; x < w; ++x) {
-            if (Count(x, y0, x + 1, y1, test) > 0) {
-                lo = std::min(lo, x);
-                hi = x;
-            }
-        }
-        return {lo, hi};
-    }
-};
 
 Rgb Near(int r, int g, int b, int tolerance) {
     return [=](int pr, int pg, int pb) {
@@ -78,7 +50,7 @@ protected:
         return scene;
     }
     // Plays `script` (steps at seconds) in a window for `seconds` and reads the last frame and the dump.
-    bool Shoot(const std::string& scenePath, const json& script, double seconds, Picture& picture, json& dump) {
+    bool Shoot(const std::string& scenePath, const json& script, double seconds, Shot& picture, json& dump) {
         fs::path png = dir_ / "shot.png", out = dir_ / "dump.json";
         std::string cmd = std::string("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' '") + TW_BINARY +
                           "' --scene '" + scenePath + "' --screenshot '" + png.string() + "' --dump '" + out.string() +
@@ -86,11 +58,7 @@ protected:
                           Write("timed.json", script.dump()) + "' --data-dir '" + (dir_ / "data").string() +
                           "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) return false;
-        int n = 0;
-        unsigned char* data = stbi_load(png.string().c_str(), &picture.w, &picture.h, &n, 3);
-        if (!data) return false;
-        picture.rgb.assign(data, data + static_cast<size_t>(picture.w) * picture.h * 3);
-        stbi_image_free(data);
+        if (!picture.Load(png.string())) return false;
         std::ifstream in(out);
         dump = json::parse(in, nullptr, false);
         return !dump.is_discarded();
@@ -109,7 +77,7 @@ TEST_F(TransformingScreenshotTest, TheKitWingedCarFliesWithItsWingsSpreadWideOfI
                    {{"at", 2}, {"call", "setwings"}, {"args", {true}}},
                    {{"at", 2.2}, {"button", "enginestart"}, {"down", true}},
                    {{"at", 3.5}, {"button", "enginestart"}, {"down", false}}};
-    Picture p;
+    Shot p;
     json dump;
     ASSERT_TRUE(Shoot(Write("drive.json", DriveWith("KitWingedCar").dump()), script, 18, p, dump));
     const json* car = Player(dump, "KitWingedCar");
@@ -132,7 +100,7 @@ TEST_F(TransformingScreenshotTest, TheRotorCarHoversUnderItsSpinningRotor) {
                    {{"at", 3}, {"named_axis", "Throttle"}, {"value", 0.58}},
                    {{"at", 5}, {"named_axis", "Throttle"}, {"value", 0.45}},
                    {{"at", 6}, {"named_axis", "Throttle"}, {"value", 0.4905}}};
-    Picture p;
+    Shot p;
     json dump;
     ASSERT_TRUE(Shoot(Write("drive.json", DriveWith("RotorCar").dump()), script, 10, p, dump));
     const json* car = Player(dump, "RotorCar");
@@ -150,7 +118,7 @@ TEST_F(TransformingScreenshotTest, TheRotorCarHoversUnderItsSpinningRotor) {
 
 TEST_F(TransformingScreenshotTest, TheAmphibiousCarFloatsBetweenTheSkyAndTheWater) {
     json script = {{{"at", 0.08}, {"axis", "Vertical"}, {"value", 1}}, {{"at", 10}, {"axis", "Vertical"}, {"value", 0}}};
-    Picture p;
+    Shot p;
     json dump;
     ASSERT_TRUE(Shoot(std::string(TW_SOURCE_DIR) + "/assets/scenes/water.json", script, 11, p, dump));
     const json* car = Player(dump, "AmphiCar");
