@@ -77,6 +77,27 @@ const Kind kKinds[] = {
 };
 } // namespace
 
+// A vehicle's own control on a level HUD (the wings switch, the yoke, the starter, the rotor
+// throttle, the ballast) shows only while the player's vehicle reads it; one left ungated would
+// sit on every ground car's panel doing nothing.
+TEST(LevelVehicles, EveryVehicleOwnControlOnAShippedHudIsGated) {
+    const char* kOwn[] = {"Wings", "Yoke", "EngineStart", "Throttle", "Ballast"};
+    for (const std::string& file : ShippedScenes()) {
+        json scene = Read(file);
+        ASSERT_FALSE(scene.is_discarded()) << file;
+        std::set<std::string> gated;
+        for (const json& o : scene["objects"]) {
+            for (const json& c : o.value("components", json::array())) {
+                if (c.value("type", "") == "VehicleControl") gated.insert(c["control"].value("ref", ""));
+            }
+        }
+        for (const char* name : kOwn) {
+            const std::string path = std::string("Canvas/carinput/") + name;
+            if (ByPath(scene, path)) EXPECT_TRUE(gated.count(path)) << file << ": " << path << " shows for every car";
+        }
+    }
+}
+
 TEST(LevelVehicles, EveryVehicleKindIsHandedOverBySomeShippedLevel) {
     std::map<std::string, std::string> where; // kind -> scene and level that hands it over
     for (const std::string& file : ShippedScenes()) {
