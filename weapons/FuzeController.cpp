@@ -8,6 +8,7 @@
 #include "input/CrossInput.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
+#include "platform/ui/LocalizationTable.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/ImmediatePass.h"
@@ -99,13 +100,15 @@ float FuzeController::coolDown() const {
 }
 
 std::string FuzeController::CoolText(float seconds) {
-    if (!(seconds > 0)) return "READY";
+    // The words come from the language table; the scene shows them every frame, so no asker.
+    auto word = [](const char* key) { return tw::LocalizationTable::Get(nullptr, key).value_or(key); };
+    if (!(seconds > 0)) return word("READY");
     // Up to the next tenth: a weapon not yet ready never reads 0.0. to_chars keeps the point
     // whatever the locale.
     const float tenths = std::ceil(seconds * 10) / 10;
     char num[32];
     auto end = std::to_chars(num, num + sizeof num, tenths, std::chars_format::fixed, 1).ptr;
-    return "RELOAD " + std::string(num, end);
+    return word("RELOAD") + " " + std::string(num, end);
 }
 
 void FuzeController::Update() {

@@ -8,6 +8,7 @@
 #include "damage/Health.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/LocalizationTable.h"
 #include "tests/weapons/WeaponScene.h"
 #include "weapons/Explosive.h"
 #include "weapons/FuzeController.h"
@@ -304,4 +305,9 @@ TEST_F(MissileTest, TheReloadReadsUpToTheNextTenthAndReadyOnlyWhenReady) {
                                            {1.41f, "RELOAD 1.5"}}) {
         EXPECT_EQ(FuzeController::CoolText(c.seconds), c.text) << c.seconds << " s";
     }
+    // The words follow the player's language.
+    ASSERT_TRUE(LocalizationTable::SetLanguage("Turkish"));
+    EXPECT_EQ(FuzeController::CoolText(0), "HAZIR");
+    EXPECT_EQ(FuzeController::CoolText(1.41f), "DOLUM 1.5");
+    LocalizationTable::SetLanguage("English");
 }
