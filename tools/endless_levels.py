@@ -144,11 +144,11 @@ def levels():
               [line("reach", "In the flying car: fly over the two walls to the line at {0} m", 800)],
               PLAY[4], FRAMES[4]))
     # 5: the rotor car onto the roof of a tower that blocks the road, and held on its pad.
-    tower = box("Tower", [0, 15, 320], [40, 30, 40], [0.6, 0.55, 0.5, 1])
-    pad = box("Pad", [0, 31.5, 320], [28, 3, 28], GREEN, trigger=True)
+    tower = box("Tower", [0, 15, 312], [40, 30, 40], [0.6, 0.55, 0.5, 1])
+    pad = box("Pad", [0, 31.5, 312], [28, 3, 28], GREEN, trigger=True)
     pad["components"].append({"type": "TriggerTask", "stay": True, "staytime": 3, "matalpha": True})
     L.append((45, [tower, pad],
-              [line("reach", "In the rotor car: drive to the tower at {0} m, stand the rotor up", 300),
+              [line("reach", "In the rotor car: drive to the tower at {0} m, stand the rotor up", 290),
                line("stay", "lift onto its roof and stay on the green pad for {0} s", 3)],
               PLAY[5], FRAMES[5]))
     # 6: weave past the barriers without a crash.
