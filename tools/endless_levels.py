@@ -43,25 +43,21 @@ def wall(name, z, height, width=620):
     return box(name, [0, height / 2, z], [width, height, 2], [0.55, 0.55, 0.6, 1])
 
 
+def bag(i, pos, reach):
+    """Bag number `i` at `pos`, found by touching the box `reach` around it (in the bag's own units)."""
+    b = box(f"Bag{i}", pos, [1.2, 1.2, 1.2], YELLOW, collider=False)
+    b["components"].append({"type": "BoxCollider", "isTrigger": True, "size": reach})
+    b["components"].append({"type": "DropTask", "dropname": "bag"})
+    return b
+
+
 def air_bags(points, size=(12, 8, 12)):
-    """Bags hung over the road at (x, y, z): reached only in the air."""
-    out = []
-    for i, (x, y, z) in enumerate(points, 1):
-        b = box(f"Bag{i}", [x, y, z], [1.2, 1.2, 1.2], YELLOW, collider=False)
-        b["components"].append({"type": "BoxCollider", "isTrigger": True, "size": [v / 1.2 for v in size]})
-        b["components"].append({"type": "DropTask", "dropname": "bag"})
-        out.append(b)
-    return out
+    """Bags hung over the road at (x, y, z), each found within `size` (m): reached only in the air."""
+    return [bag(i, [x, y, z], [v / 1.2 for v in size]) for i, (x, y, z) in enumerate(points, 1)]
 
 
 def bags(points):
-    out = []
-    for i, (x, z) in enumerate(points, 1):
-        b = box(f"Bag{i}", [x, 0.9, z], [1.2, 1.2, 1.2], YELLOW, collider=False)
-        b["components"].append({"type": "BoxCollider", "isTrigger": True, "size": [10, 3, 10]})
-        b["components"].append({"type": "DropTask", "dropname": "bag"})
-        out.append(b)
-    return out
+    return [bag(i, [x, 0.9, z], [10, 3, 10]) for i, (x, z) in enumerate(points, 1)]
 
 
 def barriers(spots):
