@@ -26,10 +26,10 @@ YELLOW = [0.95, 0.75, 0.1, 1]
 VEHICLES = {4: "FlyingCarTemplate", 5: "RotorCar", 7: "WingedCar", 9: "KitWingedCar"}
 
 
-def line_across(name, x, z, along_x=False, stay=None, depth=6):
+def line_across(name, x, z, along_x=False, stay=None, depth=6, height=5):
     """A zone across the road at (x, z): driving into it is enough, or stopping in it for `stay` s."""
-    scale = [depth, 5, 16] if along_x else [16, 5, depth]
-    o = box(name, [x, 2.6, z], scale, GREEN, trigger=True)
+    scale = [depth, height, 16] if along_x else [16, height, depth]
+    o = box(name, [x, height / 2 + 0.1, z], scale, GREEN, trigger=True)
     t = {"type": "TriggerTask"}
     if stay is not None:
         t.update({"stay": True, "staytime": stay, "matalpha": True})
@@ -37,14 +37,27 @@ def line_across(name, x, z, along_x=False, stay=None, depth=6):
     return o
 
 
+def wall(name, z, height, width=620):
+    """A wall across the road at z, and across the roads beside it: a detour by road is too long for
+    the clock."""
+    return box(name, [0, height / 2, z], [width, height, 2], [0.55, 0.55, 0.6, 1])
+
+
+def bag(i, pos, reach):
+    """Bag number `i` at `pos`, found by touching the box `reach` around it (in the bag's own units)."""
+    b = box(f"Bag{i}", pos, [1.2, 1.2, 1.2], YELLOW, collider=False)
+    b["components"].append({"type": "BoxCollider", "isTrigger": True, "size": reach})
+    b["components"].append({"type": "DropTask", "dropname": "bag"})
+    return b
+
+
+def air_bags(points, size=(12, 8, 12)):
+    """Bags hung over the road at (x, y, z), each found within `size` (m): reached only in the air."""
+    return [bag(i, [x, y, z], [v / 1.2 for v in size]) for i, (x, y, z) in enumerate(points, 1)]
+
+
 def bags(points):
-    out = []
-    for i, (x, z) in enumerate(points, 1):
-        b = box(f"Bag{i}", [x, 0.9, z], [1.2, 1.2, 1.2], YELLOW, collider=False)
-        b["components"].append({"type": "BoxCollider", "isTrigger": True, "size": [10, 3, 10]})
-        b["components"].append({"type": "DropTask", "dropname": "bag"})
-        out.append(b)
-    return out
+    return [bag(i, [x, 0.9, z], [10, 3, 10]) for i, (x, z) in enumerate(points, 1)]
 
 
 def barriers(spots):
@@ -59,12 +72,13 @@ def speed(level, high):
                                               "enable": {"ref": f"Levels/Level {level}/Trap"}}]}, trap]
 
 
-def route(level, points):
-    gate = box("Gate", [0, 2.6, 0], [16, 5, 16], [1, 0.8, 0.2, 0.35], trigger=True)
+def route(level, points, gate=(16, 5, 16)):
+    """Gates at (x, z) on the road, or at (x, y, z) in the air."""
+    gate = box("Gate", [0, 2.6, 0], list(gate), [1, 0.8, 0.2, 0.35], trigger=True)
     gate["components"].append({"type": "WaypointTask", "waypoint": {"ref": f"Levels/Level {level}/Route"},
                                "arrow": {"ref": f"Levels/Level {level}/Arrow"}, "arrdel": [0, 3, 0]})
     arrow = box("Arrow", [0, 3, 0], [0.3, 0.3, 1.2], [1, 0.9, 0.1, 1], collider=False)
-    return [{"name": "Route", "components": [{"type": "Waypoints", "waypoints": [[x, 2.6, z] for x, z in points]}]}, gate, arrow]
+    return [{"name": "Route", "components": [{"type": "Waypoints", "waypoints": [p if len(p) == 3 else [p[0], 2.6, p[1]] for p in points]}]}, gate, arrow]
 
 
 def drive(points, cruise, stop=False):
@@ -72,6 +86,36 @@ def drive(points, cruise, stop=False):
     if stop:
         step["stop"] = True
     return [step]
+
+
+# The flying levels' play-throughs, flown open-loop with the player's pedal, stick and buttons.
+def axis(frame, name, value, named=False):
+    return {"frame": frame, "named_axis" if named else "axis": name, "value": value}
+
+
+def wings(frame):
+    return {"frame": frame, "call": "setwings", "args": [True]}
+
+
+PLAY = {
+    # Flat out on the wheels, fans out and up to 16 m, then held there (the pedal let go) with the
+    # nose a touch down, which speeds it on.
+    4: [axis(BRIEFING, "Vertical", 1), wings(500), axis(640, "Pitch", 0.05, named=True), axis(680, "Vertical", 0)],
+    # Flat out, brakes on short of the tower, the rotor up while it slows; the climb is checked and
+    # eased so that the car crests the roof's edge, sinks onto the pad and brakes there.
+    5: [axis(BRIEFING, "Throttle", 1, named=True), axis(870, "Throttle", 0, named=True), wings(880),
+        axis(1050, "Throttle", 0.65, named=True), axis(1270, "Throttle", 0.38, named=True),
+        axis(1350, "Throttle", 0.49, named=True), axis(1620, "Throttle", 0.3, named=True),
+        axis(1720, "Throttle", 0.46, named=True), axis(1935, "Throttle", 0, named=True)],
+    # Flat out with the wings open: it lifts off by itself and climbs; the throttle closed over the
+    # hill's top lets it sink through the lower bags.
+    7: [axis(BRIEFING, "Vertical", 1), wings(300), axis(1140, "Vertical", 0.2), axis(1200, "Vertical", 0)],
+    # Flat out, wings out and the engine started; the throttle back dives it under the third gate's
+    # height to the low one, full again climbs it to the last.
+    9: [axis(BRIEFING, "Vertical", 1), wings(300), {"frame": 310, "button": "enginestart", "down": True},
+        {"frame": 320, "button": "enginestart", "down": False}, axis(1800, "Vertical", 0.2), axis(2500, "Vertical", 1)],
+}
+FRAMES = {4: 2240, 5: 2130, 7: 2280, 9: 3160}
 
 
 def levels():
@@ -91,42 +135,37 @@ def levels():
               [line("speed", "Pass {0} km/h", 140),
                line("stay", "then stop in the green box at 1.3 km for {0} s", 2)],
               drive([[0, 900, 170], [0, 1300]], 175, stop=True), 2770))
-    # 4: right at the third crossroads.
-    L.append((55, [line_across("Finish", 900, 300, along_x=True)],
-              [line("reach", "In the flying car: right at 300 m and drive {0} m on", 900)],
-              drive([[0, 285, 50], [15, 300, 50], [910, 300]], 160), 3000))
-    # 5: the rotor car driven off on its throttle slider, its rotor stood up, lifted into the box
-    # high over the road and held there.
-    sky = box("Box", [0, 55, 195], [30, 30, 30], GREEN, trigger=True)
-    sky["components"].append({"type": "TriggerTask", "stay": True, "staytime": 4, "matalpha": True})
-    L.append((50, [sky],
-              [line("reach", "In the rotor car: drive off on the throttle, stand the rotor up at {0} m", 130),
-               line("stay", "and lift into the green box over the road for {0} s", 4)],
-              [{"frame": BRIEFING, "named_axis": "Throttle", "value": 0.5},
-               {"frame": 1000, "named_axis": "Throttle", "value": 0}, {"frame": 1000, "call": "setwings", "args": [True]},
-               {"frame": 1200, "named_axis": "Throttle", "value": 0.56}, {"frame": 1600, "named_axis": "Throttle", "value": 0.49}],
-              2250))
+    # 4: two walls across the road and the tile beside it: the flying car hovers over them.
+    L.append((45, [wall("Wall1", 250, 6), wall("Wall2", 550, 9), line_across("Finish", 0, 800, height=40)],
+              [line("reach", "In the flying car: fly over the two walls to the line at {0} m", 800)],
+              PLAY[4], FRAMES[4]))
+    # 5: the rotor car onto the roof of a tower that blocks the road, and held on its pad.
+    tower = box("Tower", [0, 15, 312], [40, 30, 40], [0.6, 0.55, 0.5, 1])
+    pad = box("Pad", [0, 31.5, 312], [28, 3, 28], GREEN, trigger=True)
+    pad["components"].append({"type": "TriggerTask", "stay": True, "staytime": 3, "matalpha": True})
+    L.append((45, [tower, pad],
+              [line("reach", "In the rotor car: drive to the tower at {0} m, stand the rotor up", 290),
+               line("stay", "lift onto its roof and stay on the green pad for {0} s", 3)],
+              PLAY[5], FRAMES[5]))
     # 6: weave past the barriers without a crash.
     spots = [(-2.5, 200), (2.5, 350), (-2.5, 500), (2.5, 650), (-2.5, 800), (2.5, 950)]
     L.append((50, barriers(spots) + [line_across("Finish", 0, 1100)],
               [line("reach", "Weave past the {0} barriers to the 1.1 km line", 6)],
               drive([[0, 150], [3.5, 200, 100], [-3.5, 350, 100], [3.5, 500, 100], [-3.5, 650, 100], [3.5, 800, 100],
                      [-3.5, 950, 100], [0, 1110]], 120), 2610))
-    # 7: bags round two corners.
-    L.append((64, bags([(0, 200), (200, 300), (400, 300), (500, 500), (500, 800)]),
-              [line("bag", "In the winged car: collect {0} bags, right at 300 m, left at 500 m", 5)],
-              drive([[0, 200], [0, 285, 50], [15, 300, 50], [200, 300], [400, 300], [485, 300, 50], [500, 315, 50], [500, 500],
-                     [500, 810]], 150), 3410))
+    # 7: bags hung over the road on a hill of air: the winged car climbs to them and comes down again.
+    L.append((50, air_bags([(0, 18, 400), (0, 55, 700), (0, 75, 940), (0, 40, 1230), (0, 13, 1330)], size=(14, 10, 14)),
+              [line("bag", "In the winged car: open the wings, climb and come down through the {0} bags", 5)],
+              PLAY[7], FRAMES[7]))
     # 8: flat out, then brake for a right turn and stop in the box beyond it.
     L.append((60, speed(8, 160) + [line_across("Box", 250, 1200, along_x=True, stay=3, depth=20)],
               [line("speed", "Pass {0} km/h", 160),
                line("stay", "brake, right at 1.2 km, stop in the green box for {0} s", 3)],
               drive([[0, 1185, 45], [15, 1200, 45], [250, 1200]], 185, stop=True), 3420))
-    # 9: a long round of gates against the clock.
-    L.append((88, route(9, [(0, 400), (300, 400), (300, 900), (0, 900), (0, 1300)]),
-              [line("route", "In the kit-winged car: drive the {0} gates round the blocks", 5)],
-              drive([[0, 385, 50], [15, 400, 50], [285, 400, 50], [300, 415, 50], [300, 885, 50], [285, 900, 50],
-                     [15, 900, 50], [0, 915, 50], [0, 1310]], 170), 5080))
+    # 9: gates in the air over the road for the kit-winged car: up, down to a low one and up again.
+    L.append((65, route(9, [(0, 18, 370), (0, 59, 600), (0, 70, 850), (0, 20, 1160), (0, 71, 1410)], gate=(24, 16, 8)),
+              [line("route", "In the kit-winged car: take off, fly the {0} gates over the road, down and up", 5)],
+              PLAY[9], FRAMES[9]))
     # 10: barriers, a speed trap, bags round a corner and a stop.
     spots = [(-2.5, 250), (2.5, 400), (-2.5, 550)]
     L.append((80, barriers(spots) + speed(10, 150) + bags([(300, 1200), (600, 1200)]) +

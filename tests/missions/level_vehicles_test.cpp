@@ -63,18 +63,75 @@ const json* ByPath(const json& scene, const std::string& path) {
     return at;
 }
 
-// A vehicle kind by the components only it carries.
+// A vehicle kind by the components only it carries; `flies` where it also drives on the road, so
+// that its level has to ask for the flight.
 struct Kind {
     const char* name;
     std::set<std::string> needs;
+    bool flies = false;
 };
 const Kind kKinds[] = {
     {"kit trainer", {"KitPilot", "Aircraft"}},
-    {"flying car", {"FlyingCar"}},
-    {"rotor car", {"HeliCar"}},
-    {"winged car", {"Flylay", "FlylayControl"}},
-    {"kit-winged car", {"VehicleController", "Aircraft"}},
+    {"flying car", {"FlyingCar"}, true},
+    {"rotor car", {"HeliCar"}, true},
+    {"winged car", {"Flylay", "FlylayControl"}, true},
+    {"kit-winged car", {"VehicleController", "Aircraft"}, true},
 };
+
+bool Matches(const Kind& k, const json& vehicle) {
+    const std::set<std::string> has = Types(vehicle);
+    for (const std::string& t : k.needs) {
+        if (!has.count(t)) return false;
+    }
+    return true;
+}
+
+double Get(const json& o, const char* field, int axis, double otherwise) {
+    return o.contains(field) ? o[field][axis].get<double>() : otherwise;
+}
+
+// Height (m) of the lowest point of a level object's box (its own collider or, without one, its
+// drawn unit box), the level's group standing at the origin as the shipped groups do.
+double Bottom(const json& o) {
+    double size = 1;
+    for (const json& c : o.value("components", json::array())) {
+        if (c.value("type", "") == "BoxCollider" && c.contains("size")) size = c["size"][1].get<double>();
+    }
+    return Get(o, "position", 1, 0) - size * Get(o, "scale", 1, 1) / 2;
+}
+
+// A car on the road reaches no higher than this (m), nor climbs a wall this tall.
+constexpr double kRoadReach = 4;
+// A wall at least this wide (m) closes the road and the verges beside it.
+constexpr double kWallWidth = 50;
+
+// Why the level group asks its vehicle to leave the road, or empty when it does not.
+std::string FlightAsked(const json& group) {
+    const json* gate = nullptr;
+    for (const json& o : group.value("children", json::array())) {
+        if (o.value("name", "") == "Gate") gate = &o;
+    }
+    for (const json& o : group.value("children", json::array())) {
+        const std::set<std::string> t = Types(o);
+        const std::string name = o.value("name", "");
+        if ((t.count("TriggerTask") || t.count("DropTask") || t.count("BotPlane")) && Bottom(o) > kRoadReach) {
+            return name + " hangs " + std::to_string(Bottom(o)) + " m up";
+        }
+        if (t.count("Waypoints") && gate) {
+            for (const json& w : o["components"][0]["waypoints"]) {
+                const double bottom = w[1].get<double>() - Get(*gate, "scale", 1, 1) / 2;
+                if (bottom > kRoadReach) return "a gate hangs " + std::to_string(bottom) + " m up";
+            }
+        }
+        bool solid = t.count("BoxCollider") && !t.count("Rigidbody");
+        for (const json& c : o.value("components", json::array())) solid = solid && !c.value("isTrigger", false);
+        if (solid && Bottom(o) < 0.5 && Get(o, "position", 1, 0) + Get(o, "scale", 1, 1) / 2 > kRoadReach &&
+            Get(o, "scale", 0, 1) >= kWallWidth) {
+            return name + " closes the road";
+        }
+    }
+    return "";
+}
 } // namespace
 
 // A vehicle's own control on a level HUD (the wings switch, the yoke, the starter, the rotor
@@ -109,17 +166,44 @@ TEST(LevelVehicles, EveryVehicleKindIsHandedOverBySomeShippedLevel) {
                 const std::string ref = c["vehicle"].value("ref", "");
                 const json* v = ByPath(scene, ref);
                 ASSERT_NE(v, nullptr) << file << ": " << path << ": the vehicle \"" << ref << "\" is no object of the scene";
-                const std::set<std::string> has = Types(*v);
                 for (const Kind& k : kKinds) {
-                    bool all = true;
-                    for (const std::string& t : k.needs) all = all && has.count(t);
-                    if (all) where.emplace(k.name, file + " " + path);
+                    if (Matches(k, *v)) where.emplace(k.name, file + " " + path);
                 }
             }
         });
     }
     for (const Kind& k : kKinds) EXPECT_TRUE(where.count(k.name)) << "no shipped level hands over the " << k.name;
     for (const auto& [kind, at] : where) std::printf("%s: %s\n", kind.c_str(), at.c_str());
+}
+
+TEST(LevelVehicles, ALevelThatHandsOverACarThatFliesAsksItToFly) {
+    // Its goal hangs out of a driven car's reach, or a wall taller than a car climbs closes the road:
+    // the flight is what the level is about, not a way round.
+    int seen = 0;
+    for (const std::string& file : ShippedScenes()) {
+        json scene = Read(file);
+        ASSERT_FALSE(scene.is_discarded()) << file;
+        for (const json& levels : scene["objects"]) {
+            if (levels.value("name", "") != "Levels") continue;
+            for (const json& group : levels.value("children", json::array())) {
+                for (const json& o : group.value("children", json::array())) {
+                    for (const json& c : o.value("components", json::array())) {
+                        if (c.value("type", "") != "LevelVehicle") continue;
+                        const json* v = ByPath(scene, c["vehicle"].value("ref", ""));
+                        for (const Kind& k : kKinds) {
+                            if (!v || !k.flies || !Matches(k, *v)) continue;
+                            ++seen;
+                            const std::string why = FlightAsked(group);
+                            EXPECT_FALSE(why.empty()) << file << " " << group.value("name", "") << ": the " << k.name
+                                                      << " is handed over, yet every goal is within reach of the road";
+                            std::printf("%s %s, %s: %s\n", file.c_str(), group.value("name", "").c_str(), k.name, why.c_str());
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(seen, 4) << "the flying, rotor, winged and kit-winged cars each have a level";
 }
 
 TEST(LevelVehicles, EveryTaskKindIsSetInSomeShippedLevel) {

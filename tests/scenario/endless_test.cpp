@@ -17,12 +17,12 @@ const std::vector<PackPlay>& Plays() {
         LoadPackPlay("endless", 1, "flat out to the 1 km line", "PlayerCar"),
         LoadPackPlay("endless", 2, "five bags on the straight", "PlayerCar"),
         LoadPackPlay("endless", 3, "past 140 km/h, then stop in the box", "PlayerCar"),
-        LoadPackPlay("endless", 4, "the flying car on its wheels: right at 300 m, 900 m on", "EndlessFlyingCar"),
-        LoadPackPlay("endless", 5, "the rotor car: off on the throttle, the rotor up, lifted into the box over the road", "EndlessRotorCar"),
+        LoadPackPlay("endless", 4, "the flying car: fans out, up to 16 m and held there over two walls to the line", "EndlessFlyingCar"),
+        LoadPackPlay("endless", 5, "the rotor car: braked short of the tower, the rotor up, over the roof's edge and down on its pad", "EndlessRotorCar"),
         LoadPackPlay("endless", 6, "weave past six barriers", "PlayerCar"),
-        LoadPackPlay("endless", 7, "the winged car, wings folded: five bags round two corners", "EndlessWingedCar"),
+        LoadPackPlay("endless", 7, "the winged car: wings open, climbing through three bags, the throttle closed down through two", "EndlessWingedCar"),
         LoadPackPlay("endless", 8, "past 160 km/h, brake for the right turn, stop in the box", "PlayerCar"),
-        LoadPackPlay("endless", 9, "the kit-winged car on its wheels: five gates round the blocks", "EndlessKitWingedCar"),
+        LoadPackPlay("endless", 9, "the kit-winged car: engine started, up through three gates, the throttle back down to the low one, up again", "EndlessKitWingedCar"),
         LoadPackPlay("endless", 10, "barriers, 150 km/h, two bags round the corner and a stop", "PlayerCar"),
     };
     return plays;

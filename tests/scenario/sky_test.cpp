@@ -1,5 +1,8 @@
 // Scripted play-throughs of the sky pack over the airfield through the real program, each level
 // with the aircraft it hands the player. The mission panel holds the game for its first 180 frames.
+#include <cmath>
+#include <set>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -18,7 +21,7 @@ const std::vector<PackPlay>& Plays() {
         LoadPackPlay("sky", 6, "bank right, then left, through four gates", "SkyPlane"),
         LoadPackPlay("sky", 7, "out past the field, flare over the carrier and land on its pad", "Helicopter"),
         LoadPackPlay("sky", 8, "over the mesa to take the climber, down on the yellow apron beyond", "Levels/Level 8/Rescue"),
-        LoadPackPlay("sky", 9, "two hops: land at the first pad, wait, fly on to the next, then go on", "Helicopter"),
+        LoadPackPlay("sky", 9, "the near pad, the far pad and back: the fare is carried whichever pad it waits at", "Helicopter"),
         LoadPackPlay("sky", 10, "through the gate over the runway's end, power off, land and brake in the box", "SkyPlane"),
     };
     return plays;
@@ -36,6 +39,24 @@ TEST_F(SkyTest, EveryLevelIsCompletedByItsScriptWithTheAircraftItHandsOver) {
 
 TEST_F(SkyTest, HoldingOnlyTheThrottleCompletesNoneOfTheLaterLevels) {
     ExpectThrottleOnlyCompletesNonePastTheSecond(Plays());
+}
+
+TEST_F(SkyTest, TheAirTaxiScriptCarriesTheFareWhicheverPadItWaitsAt) {
+    // The fare waits at a pad drawn at random: the first seed draws the near pad, the other the far one.
+    const PackPlay& taxi = Plays()[8];
+    std::set<double> firstPads; // (m) z of the pad the first fare waits at
+    for (int seed : {1, 3}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string args = "--headless --scene airfield --level 9 --seed " + std::to_string(seed);
+        json start = Play(args, {}, 200);
+        const json* task = Object(start, "Levels/Level 9/Taxi");
+        ASSERT_NE(task, nullptr);
+        firstPads.insert(std::round((*task)["fields"]["TaxiTask"]["lpos"][2].get<double>()));
+        json d = Play(args, taxi.script, taxi.frames);
+        ASSERT_TRUE(d.contains("settings"));
+        EXPECT_TRUE(Open(d, "levelcomplete")) << d["screens"];
+    }
+    EXPECT_EQ(firstPads, (std::set<double>{136, 276})) << "the two seeds drew both pads first";
 }
 
 TEST_F(SkyTest, TheGaragesAirfieldButtonLeadsToThePacksLevelsAndItsOwnUnlocks) {
