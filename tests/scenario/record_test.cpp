@@ -53,7 +53,8 @@ protected:
 };
 
 // Keys held and tapped, a drive (its pedal and wheel), tilt, the on-screen brake pressed by a
-// finger, a click on the pause button and the calls and virtual input a script makes.
+// finger, a click on the pause button, the calls and virtual input a script makes, and the keys
+// whose levels and buttons the platform keeps (the held throttle, the wheel brake, the tanks).
 const char* kSession = R"([
   {"frame": 5, "key": "w", "down": true},
   {"frame": 200, "drive": [[0, -120, 45], [90, -119]], "speed": 60},
@@ -64,7 +65,11 @@ const char* kSession = R"([
   {"frame": 400, "click": "Canvas/Game/Pause"},
   {"frame": 430, "call": "pause"},
   {"frame": 450, "named_axis": "Pitch", "value": 0.5},
-  {"frame": 460, "key": "w", "down": false}
+  {"frame": 460, "key": "w", "down": false},
+  {"frame": 470, "key": "pageup", "down": true},
+  {"frame": 490, "key": "pageup", "down": false},
+  {"frame": 500, "key": "b", "down": true},
+  {"frame": 510, "key": "j"}
 ])";
 } // namespace
 
@@ -77,7 +82,7 @@ TEST_F(RecordTest, AHeadlessRunReplaysFromItsRecordingToTheSameDump) {
     json played = ReadDump(dump), steps = ReadSteps(record);
     ASSERT_FALSE(played.is_discarded());
     ASSERT_TRUE(steps.is_array()) << "a script file";
-    for (const char* action : {"key", "axis", "tilt", "pointer", "click", "call", "named_axis"}) {
+    for (const char* action : {"key", "axis", "tilt", "pointer", "click", "call", "named_axis", "device_button"}) {
         EXPECT_TRUE(Has(steps, action)) << action;
     }
     EXPECT_FALSE(Has(steps, "drive")) << "a drive is kept as the pedal and wheel it worked";
