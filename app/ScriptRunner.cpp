@@ -48,16 +48,25 @@ std::string Quoted(const std::string& name) {
 // A JSON number a float can hold: 1e39 would become infinity in the input.
 bool IsFloat(const json& v) { return v.is_number() && std::isfinite(v.get<float>()); }
 
-// The axes the keyboard, the mouse and the pads write.
-bool IsPlatformAxis(const std::string& name) {
-    for (const char* a : {"Vertical", "Horizontal", "Pitch", "Yaw", "CameraZoom", "Mouse X", "Mouse Y", "Fire2", "Fire3", "Jump"}) {
-        if (name == a) return true;
-    }
-    return false;
+// The axes the keyboard, the mouse and the pads write, held levels and buttons-as-pedals included:
+// a recording of a windowed run holds each of them.
+const char* kPlatformAxes[] = {"Vertical", "Horizontal", "Pitch", "Yaw", "CameraZoom", "Mouse X", "Mouse Y", "Throttle", "Flaps",
+                               "Water", "Fire2", "Fire3", "Jump", "brake", "enginestart", "camera"};
+// The buttons the keyboard, the mouse and the pads press.
+const char* kPlatformButtons[] = {"Fire2", "Fire3", "Jump", "brake", "enginestart", "camera"};
+
+bool IsPlatformAxis(const std::string& name) { return std::find(std::begin(kPlatformAxes), std::end(kPlatformAxes), name) != std::end(kPlatformAxes); }
+bool IsPlatformButton(const std::string& name) {
+    return std::find(std::begin(kPlatformButtons), std::end(kPlatformButtons), name) != std::end(kPlatformButtons);
 }
 
-// The buttons the keyboard, the mouse and the pads press.
-bool IsPlatformButton(const std::string& name) { return name == "Fire2" || name == "Fire3" || name == "Jump"; }
+// "a, b or c" of a list of names.
+template <size_t N>
+std::string OneOf(const char* const (&names)[N]) {
+    std::string out;
+    for (size_t i = 0; i < N; ++i) out += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(names[i]);
+    return out;
+}
 } // namespace
 
 void ScriptRunner::Load(const std::string& path) {
@@ -101,7 +110,7 @@ void ScriptRunner::Load(const std::string& path) {
         if (step.action == "axis" || step.action == "named_axis") {
             needString();
             if (step.action == "axis" && !IsPlatformAxis(v.get<std::string>())) {
-                fail(i, "\"axis\": expected Vertical, Horizontal, Pitch, Yaw, CameraZoom, Mouse X, Mouse Y, Fire2, Fire3 or Jump");
+                fail(i, "\"axis\": expected " + OneOf(kPlatformAxes));
             }
             if (!s.contains("value") || !IsFloat(s["value"])) fail(i, "\"value\": expected a finite number");
         } else if (step.action == "button") {
@@ -109,7 +118,7 @@ void ScriptRunner::Load(const std::string& path) {
             if (!s.contains("down") || !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
         } else if (step.action == "device_button") {
             needString();
-            if (!IsPlatformButton(v.get<std::string>())) fail(i, "\"device_button\": expected Fire2, Fire3 or Jump");
+            if (!IsPlatformButton(v.get<std::string>())) fail(i, "\"device_button\": expected " + OneOf(kPlatformButtons));
             if (!s.contains("down") || !s["down"].is_boolean()) fail(i, "\"down\": expected true or false");
         } else if (step.action == "call") {
             needString();

@@ -21,6 +21,7 @@
 #include "core/GameManager.h"
 #include "core/NavigationManager.h"
 #include "missions/LevelManager.h"
+#include "missions/LevelSelector.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameTimes.h"
@@ -229,7 +230,15 @@ int main(int argc, char** argv) {
     engine.waitForBackgroundLoads = headless || recorder;
     engine.sceneLoading = [](bool on) { loading = on ? 1 : 0; };
     int exitCode = 0;
-    if (level) GameManager::level = *level;
+    if (level) {
+        GameManager::level = *level;
+        // As if chosen in the menu: the level keeps its own pack's progress. A scene that cannot be
+        // found is reported by the load below.
+        try {
+            LevelSelector::ChoosePackOf(SceneIndex::IndexOf(SceneIndex::Resolve(scene)));
+        } catch (const LoadError&) {
+        }
+    }
     bool networked = hostPort || !connectTo.empty();
     if (networked && cli.count("--scene") == 0) scene = "drive";
     try {

@@ -1,5 +1,7 @@
 #include "missions/LevelSelector.h"
 
+#include <optional>
+
 #include "core/GameManager.h"
 #include "core/NavigationManager.h"
 #include "missions/LoadScreen.h"
@@ -26,6 +28,50 @@ int LevelSelector::PackScene() {
     if (current < 0) return -1;
     int target = current + lvlindex;
     return target >= 0 && target < SceneIndex::count() ? target : -1;
+}
+
+namespace {
+// The tag of the first LevelTag among `objects` and their children whose pack lies `distance`
+// scenes after the menu.
+std::optional<std::string> PackTag(const nlohmann::json& objects, int distance) {
+    if (!objects.is_array()) return std::nullopt;
+    for (const nlohmann::json& o : objects) {
+        if (!o.is_object()) continue;
+        auto components = o.find("components");
+        if (components != o.end() && components->is_array()) {
+            for (const nlohmann::json& c : *components) {
+                if (!c.is_object() || c.value("type", "") != "LevelTag") continue;
+                auto index = c.find("levelindex");
+                auto tag = c.find("lvltag");
+                if (index != c.end() && index->is_number_integer() && index->get<int>() == distance) {
+                    return tag != c.end() && tag->is_string() ? tag->get<std::string>() : std::string();
+                }
+            }
+        }
+        auto children = o.find("children");
+        if (children == o.end()) continue;
+        if (std::optional<std::string> found = PackTag(*children, distance)) return found;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+bool LevelSelector::ChoosePackOf(int buildIndex) {
+    constexpr int kMenu = 0; // the garage
+    if (buildIndex <= kMenu || buildIndex >= SceneIndex::count()) return false;
+    nlohmann::json menu;
+    try {
+        menu = SceneLoader::ReadFile(SceneIndex::PathOf(kMenu));
+    } catch (const LoadError& e) {
+        Log::Warning(std::string("LevelSelector: the menu's pack buttons cannot be read: ") + e.what());
+        return false;
+    }
+    auto objects = menu.find("objects");
+    std::optional<std::string> tag = objects == menu.end() ? std::nullopt : PackTag(*objects, buildIndex - kMenu);
+    if (!tag) return false;
+    lvltag = *tag;
+    lvlindex = buildIndex - kMenu;
+    return true;
 }
 
 bool LevelSelector::LoadLevel(int level) {

@@ -26,4 +26,8 @@ public:
 
     // The build index of the chosen pack's scene seen from the active scene; -1 when not listed.
     static int PackScene();
+    // Chooses the pack whose level scene has `buildIndex`, as its button in the menu scene (build
+    // index 0) would, so a level started without the menu keeps that pack's progress. False (and
+    // nothing chosen) when no pack button leads there.
+    static bool ChoosePackOf(int buildIndex);
 };

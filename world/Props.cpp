@@ -1,7 +1,7 @@
 #include "world/Props.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "damage/Hitable.h"
@@ -42,11 +42,13 @@ tw::Routine CheckDistance::Check() {
 
 int CheckFire::Fire() {
     tw::Transform& t = *transform();
-    // A thing with several colliders in the box dies once.
-    std::unordered_set<Hitable*> hit;
+    // A thing with several colliders in the box dies once; they die in the order the box found
+    // them, not by address, so a replay kills them alike.
+    std::vector<Hitable*> hit;
     for (tw::Collider* c : tw::Physics::OverlapBox(t.position() + t.forward() * Ahead, size * 0.5f, t.rotation(),
                                                    zombiemask)) {
-        if (auto* h = c->gameObject()->GetComponentInParent<Hitable>()) hit.insert(h);
+        auto* h = c->gameObject()->GetComponentInParent<Hitable>();
+        if (h && std::find(hit.begin(), hit.end(), h) == hit.end()) hit.push_back(h);
     }
     int killed = 0;
     for (Hitable* h : hit) {

@@ -468,7 +468,9 @@ void PhysicsWorld::SyncStructure() {
     while (!dirtyColliders_.empty()) {
         std::vector<Collider*> dirty;
         dirty.swap(dirtyColliders_);
-        std::sort(dirty.begin(), dirty.end());
+        // By creation, not by address: the attach order is a compound's child order, which its
+        // inertia sums and contacts follow, and addresses differ from run to run.
+        std::sort(dirty.begin(), dirty.end(), [](const Collider* a, const Collider* b) { return a->instanceId() < b->instanceId(); });
         dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
         for (Collider* c : dirty) {
             if (c->world_ != this || !c->ownerCheck_) continue;

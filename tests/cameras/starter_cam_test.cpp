@@ -1,6 +1,8 @@
 // The garage cameras on the real frame loop: the pose-per-screen camera and the orbit camera,
 // loaded from small scene files by their game names.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 #include "platform/engine/Time.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
+#include "platform/render/Camera.h"
+#include "platform/window/Screen.h"
 #include "tests/support/TestFolder.h"
 
 using namespace tw;
@@ -226,4 +230,44 @@ TEST_F(StarterCam2Test, WithoutATargetItWarnsAndStaysStill) {
     const std::string log = Log::StopCapture();
     EXPECT_NE(log.find("StarterCam2 on Cam: field \"target\" is not set"), std::string::npos) << log;
     ExpectNear(Cam().position(), {1, 2, 3}, 1e-6f, "no target");
+}
+
+// A vehicle too large for a pose is framed whole from further back along the pose's view; one that
+// fits leaves the camera on its marker.
+TEST_F(StarterCamTest, ItBacksAwayAlongThePoseUntilTheVehicleOnTheLiftFitsThePicture) {
+    struct Case {
+        const char* what;
+        Vector3 size; // (m) of the vehicle's box
+        bool moves;
+    };
+    for (const Case& c : std::vector<Case>{{"a car", {2, 1.5f, 4.5f}, false}, {"an 11 m trainer", {11, 3, 8}, true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string size = "[" + std::to_string(c.size.x) + ", " + std::to_string(c.size.y) + ", " + std::to_string(c.size.z) + "]";
+        Load(R"({ "name": "GameManager", "components": [ { "type": "GameManager", "player": { "ref": "Lifted" } } ] },
+            { "name": "Lifted", "position": [0, 1.5, 0], "scale": )" + size + R"(,
+              "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer" } ] },
+            { "name": "Poses", "children": [ { "name": "Main", "position": [0, 2, -8] } ] },
+            { "name": "Cam", "position": [0, 2, -8], "components": [ { "type": "Camera", "fieldOfView": 50 },
+                { "type": "StarterCam", "poses": { "ref": "Poses" } } ] })");
+        StarterCam::SetCam("Main");
+        Engine::Get().RunFrames(600);
+        const Camera* lens = GameObject::Find("Cam")->GetComponent<Camera>();
+        ASSERT_NE(lens, nullptr);
+        if (!c.moves) {
+            ExpectNear(Cam().position(), {0, 2, -8}, 1e-4f, "on the marker");
+            continue;
+        }
+        EXPECT_LT(Cam().position().z, -8.5f) << "backed away";
+        EXPECT_NEAR(Cam().position().x, 0, 1e-3f) << "along the pose's view";
+        for (int corner = 0; corner < 8; ++corner) {
+            Vector3 p(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f);
+            p = Vector3(p.x * c.size.x, 1.5f + p.y * c.size.y, p.z * c.size.z);
+            Vector3 s = lens->WorldToScreenPoint(p);
+            EXPECT_GT(s.z, 0) << "corner " << corner << " in front";
+            EXPECT_GE(s.x, 0) << "corner " << corner;
+            EXPECT_LE(s.x, Screen::width()) << "corner " << corner;
+            EXPECT_GE(s.y, 0) << "corner " << corner;
+            EXPECT_LE(s.y, Screen::height()) << "corner " << corner;
+        }
+    }
 }

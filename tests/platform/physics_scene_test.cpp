@@ -1,5 +1,7 @@
 // Physics bookkeeping: compounds, layers, sleep, transform writes, queries, bad numbers, scene files.
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,34 @@ TEST_F(PhysicsSceneTest, ChildCollidersJoinTheBodyUntilTheChildGetsItsOwn) {
     Destroy(own);
     Steps(2);
     EXPECT_EQ(rb->colliders().size(), 2u) << "detaching the child's body hands its shape back";
+}
+
+// A compound's children are its colliders in the order they were made, wherever the allocator put
+// them: its inertia sums and contacts go by that order, and in a window other threads move the heap
+// about, so an order by address made a recorded session replay differently.
+TEST_F(PhysicsSceneTest, ABodysCollidersJoinInTheOrderTheyWereMadeNotByAddress) {
+    Rigidbody* rb = Body("Hull", {0, 10, 0});
+    auto part = [&](const char* name, float x) {
+        GameObject* go = GameObject::Create(name);
+        go->transform().SetParent(rb->transform(), false);
+        go->transform().setLocalPosition({x, 0, 0});
+        return go;
+    };
+    // Two freed blocks of a collider's size are handed out again, last freed first, to the two
+    // colliders made after the first: those lie below it in memory.
+    void* early[2] = {::operator new(sizeof(BoxCollider)), ::operator new(sizeof(BoxCollider))};
+    BoxCollider* first = part("Nose", 1)->AddComponent<BoxCollider>();
+    GameObject* mid = part("Wing", 2);
+    GameObject* last = part("Tail", 3);
+    ::operator delete(early[0]);
+    ::operator delete(early[1]);
+    BoxCollider* second = mid->AddComponent<BoxCollider>();
+    BoxCollider* third = last->AddComponent<BoxCollider>();
+    ASSERT_TRUE(std::less<>()(second, first) || std::less<>()(third, first))
+        << "a later collider lies below the first in memory, or the case shows nothing";
+    Steps(1);
+    const std::vector<Collider*> expected = {rb->GetComponent<BoxCollider>(), first, second, third};
+    EXPECT_EQ(rb->colliders(), expected);
 }
 
 TEST_F(PhysicsSceneTest, LayerSwitchDropsContactsAndObjectLayersCount) {

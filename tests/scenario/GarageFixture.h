@@ -1,10 +1,20 @@
 #pragma once
 // A garage template put into a fixture scene as the player, at the start point.
+#include <algorithm>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+// The wheel catalogue's models are the garage's own templates: as in the levels' copies, a car taken
+// out of the garage drives on the wheels it has.
+inline void WithoutWheelCatalogue(nlohmann::json& car) {
+    auto& components = car["components"];
+    components.erase(std::remove_if(components.begin(), components.end(),
+                                    [](const nlohmann::json& c) { return c.value("type", "") == "WheelChange"; }),
+                     components.end());
+}
 
 // The scene `fixture` (a path under the source tree) with the garage's template `name` as the
 // player at `position` (m); the start point "baspos" moves there too. Null when a file or the
@@ -21,6 +31,7 @@ inline nlohmann::json SceneWithGarageCar(const std::string& fixture, const std::
         if (t["name"] == name) car = t;
     }
     if (car.is_null()) return nullptr;
+    WithoutWheelCatalogue(car);
     // Out of the templates and into the scene: its references follow.
     std::string text = car.dump(), from = "\"templates/" + name;
     for (size_t at = 0; (at = text.find(from, at)) != std::string::npos;) text.erase(at + 1, 10);

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/settings/Settings.h"
 #include "tests/scenario/Program.h"
 
 struct PackPlay {
@@ -69,6 +71,7 @@ protected:
             if (!d.contains("settings")) return;
             EXPECT_TRUE(Open(d, "levelcomplete")) << "screens " << d["screens"];
             EXPECT_FALSE(Open(d, "levelfailed"));
+            ExpectTheNextLevelUnlockedInThisPacksSave(p.level);
             if (!p.vehicle.empty()) {
                 EXPECT_EQ(PlayerOf(d), p.vehicle);
             }
@@ -92,5 +95,19 @@ protected:
     }
 
 private:
+    // Started by --level, without the garage's pack button, the level stores the next one's unlock
+    // under its own pack's tag in the save file, and leaves the first pack's keys alone.
+    void ExpectTheNextLevelUnlockedInThisPacksSave(int level) {
+        // The tags the garage's pack buttons give each pack's scene.
+        const std::map<std::string, std::string> tags = {{"airfield", "sky"}, {"endless", "endless"}, {"water", "water"}};
+        auto tag = tags.find(scene_);
+        ASSERT_NE(tag, tags.end()) << scene_ << ": no pack tag known";
+        ASSERT_TRUE(tw::Settings::Open(tw::Settings::FileIn((dir_ / "data").string())));
+        const std::string next = "lvl" + std::to_string(level + 1);
+        EXPECT_EQ(tw::Settings::GetInt(tag->second + next, 0), 1) << tag->second + next;
+        EXPECT_EQ(tw::Settings::GetInt(next, 0), 0) << next << " belongs to the first pack";
+        tw::Settings::Close();
+    }
+
     std::string scene_;
 };

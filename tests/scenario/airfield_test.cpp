@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -163,7 +164,7 @@ TEST_F(AirfieldTest, TheGaragesSceneButtonsTakeTheChosenVehicleAlongOrHandTheRan
         const char* vehicle; // the player there: the one carried over, or the range's own armed car
     };
     for (const Case& c : {Case{"Packs/Range", 1, "range", "ArmedCar"}, Case{"Scenes/Fly", 4, "airfield", "Aeroplane"},
-                          Case{"Scenes/Drive", 1, "drive", "PoliceCar"}}) {
+                          Case{"Scenes/Drive", 1, "drive", "PoliceCar"}, Case{"Scenes/City", 1, "city", "PoliceCar"}}) {
         SCOPED_TRACE(c.button);
         std::vector<json> script = {{{"frame", 5}, {"click", "Canvas/ControlHelp/Done"}}};
         for (int i = 0; i < c.next; ++i) script.push_back({{"frame", 10}, {"call", "selectornext"}});
@@ -178,6 +179,9 @@ TEST_F(AirfieldTest, TheGaragesSceneButtonsTakeTheChosenVehicleAlongOrHandTheRan
         int players = 0;
         for (const json& o : d["objects"]) players += o["tag"] == "Player";
         EXPECT_EQ(players, 1) << "one player vehicle";
+        if (std::string_view(c.button).starts_with("Scenes/")) {
+            EXPECT_EQ(Object(d, "Levels"), nullptr) << "free play: no level chosen, the level manager left";
+        }
         fs::remove_all(dir_ / "data");
     }
 }

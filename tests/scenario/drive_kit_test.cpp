@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/scenario/GarageFixture.h"
 #include "tests/scenario/Program.h"
 
 using json = nlohmann::json;
@@ -50,6 +51,7 @@ protected:
         std::string text = car.dump();
         for (size_t at = 0; (at = text.find("\"templates/Hatchback", at)) != std::string::npos;) text.erase(at + 1, 10);
         car = json::parse(text);
+        WithoutWheelCatalogue(car);
         car["position"] = position;
         car["rotation"] = euler;
         car["tag"] = "Player";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/scenario/GarageFixture.h"
 #include "tests/scenario/Program.h"
 
 namespace fs = std::filesystem;
@@ -418,4 +419,58 @@ TEST_F(GarageTest, ARepaintedBodyTakesTheNewColourOnBothHalvesAndTheTwoTonePartK
     EXPECT_EQ(upper("BaseCar/Body"), red) << "upper half";
     EXPECT_EQ(PaintOf(d, "BaseCar/Cabin"), red);
     EXPECT_EQ(upper("BaseCar/Cabin"), json({0.9, 0.9, 0.92, 1})) << "the roof keeps its second colour";
+}
+
+// Every vehicle the lift shows takes the body and second colours where it has paint parts, the
+// stripe colour where it has a stripe, and the sport wheels where it drives on wheels, each bought
+// through the garage's own buttons; the aircraft's landing gear takes no road wheels.
+TEST_F(GarageTest, EachVehicleOnTheLiftIsPaintedWhereItHasPaintPartsAndTakesWheelsWhereItHasWheels) {
+    struct Kind {
+        const char* name;
+        bool paint;  // body and second colours
+        bool stripe; // the stripe's colour, from the colour panel
+        bool wheels;
+    };
+    const std::vector<Kind> kinds = {
+        {"BaseCar", true, true, true},         {"PoliceCar", true, true, true},     {"FlyingCarTemplate", true, true, true},
+        {"Hatchback", true, false, true},      {"Aeroplane", false, false, false},  {"Helicopter", false, false, false},
+        {"Balloon", false, false, false},      {"Saucer", false, false, false},     {"Boat", false, false, false},
+        {"WingedCar", true, false, true},      {"RotorCar", true, true, true},      {"GunCar", true, true, true},
+        {"MissileWingCar", true, false, true}, {"KitWingedCar", true, false, true}, {"AmphiCar", true, false, true},
+        {"KitTrainer", false, false, false},
+    };
+    for (const Kind& k : kinds) EXPECT_GE(NextCarTaps(k.name), 0) << k.name << " is not on the selector";
+    // Once round the whole selector: at each vehicle, a colour of each kind and the sport wheels.
+    Seed({{"money", 100}});
+    std::vector<json> tour = {Click(10, "Canvas/ControlHelp/Done")};
+    int at = 30;
+    for (size_t i = 0; i < kinds.size(); ++i, at += 350) {
+        if (i > 0) tour.push_back(Click(at, "Canvas/Main/NextCar"));
+        for (auto [delay, button] : std::vector<std::pair<int, const char*>>{
+                 {240, "Canvas/Main/Paint"},
+                 {260, "Canvas/PaintMenu/BodyPaint/Red"},
+                 {262, "Canvas/PaintMenu/SecondPaint/Black"},
+                 {264, "Canvas/PaintMenu/ColourPanel/Gold"},
+                 {270, "Canvas/PaintMenu/Back"},
+                 {290, "Canvas/Main/Wheels"},
+                 {310, "Canvas/WheelsMenu/WheelRow/Sport"},
+                 {320, "Canvas/WheelsMenu/BuyPanel/Buy"},
+                 {330, "Canvas/WheelsMenu/Back"}}) {
+            tour.push_back(Click(at + delay, button));
+        }
+    }
+    json d = Play("--headless", tour, at);
+    ASSERT_TRUE(d.contains("settings"));
+    const json& s = d["settings"];
+    int wheeled = 0;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string car = std::string("Car_") + k.name + "_";
+        EXPECT_EQ(s.value(car + "Color", ""), k.paint ? "0.85,0.12,0.10" : "");
+        EXPECT_EQ(s.value(car + "Color2", ""), k.paint ? "0.08,0.08,0.08" : "");
+        EXPECT_EQ(s.value(car + "stripe", ""), k.stripe ? "0.95,0.75,0.15" : "");
+        EXPECT_EQ(s.value(std::string("mw") + k.name + "1", 0), k.wheels ? 1 : 0);
+        wheeled += k.wheels;
+    }
+    EXPECT_EQ(s.value("money", -1), 100 - 3 * 2 - 3 * wheeled) << "each colour bought once, the wheels once per vehicle";
 }

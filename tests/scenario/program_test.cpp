@@ -87,7 +87,7 @@ TEST_F(ProgramTest, BadScriptsAndOptionsExitWithStatusTwo) {
         R"([ { "frame": 1 } ])",
         R"([ { "frame": -1, "call": "pause" } ])",
         R"([ { "frame": 1, "call": "pause", "key": "back" } ])",
-        R"([ { "frame": 1, "axis": "Throttle", "value": 1 } ])",
+        R"([ { "frame": 1, "axis": "Rudder", "value": 1 } ])",
         R"([ { "at": 1, "tilt": [0, 0] } ])",
     };
     for (const std::string& s : scripts) {
