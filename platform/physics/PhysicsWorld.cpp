@@ -134,7 +134,7 @@ PhysicsWorld::PhysicsWorld() {
 PhysicsWorld::~PhysicsWorld() {
     // Components outlive the world: they keep their Bullet objects, out of any world.
     for (Collider* c : colliders_) {
-        if (c->object_) world_->removeCollisionObject(c->object_.get());
+        if (c->object_) RemoveObject(c->object_.get());
         c->world_ = nullptr;
         c->body_ = nullptr;
         c->childIndex_ = -1;
@@ -214,6 +214,15 @@ void PhysicsWorld::AddObject(btCollisionObject* object, int layer, bool body) {
     object->setCollisionFlags(flags);
     if (body) {
         world_->addRigidBody(static_cast<btRigidBody*>(object), 1, -1);
+    } else if (object->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT) {
+        // Only in the broadphase: Bullet walks its object list several times a step (bounds, islands),
+        // and a level's thousands of static colliders would be most of that list.
+        btVector3 min, max;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
+        object->setBroadphaseHandle(broadphase_->createProxy(min, max, object->getCollisionShape()->getShapeType(),
+                                                             object, 1, -1, dispatcher_.get()));
+        world_->updateSingleAabb(object); // with the contact margin, as Bullet's own pass would
+        WakeStatic(object);
     } else {
         world_->addCollisionObject(object, 1, -1);
         WakeStatic(object);
@@ -227,7 +236,15 @@ void PhysicsWorld::WakeStatic(btCollisionObject* object) {
 }
 
 void PhysicsWorld::RemoveObject(btCollisionObject* object) {
-    if (object->getBroadphaseHandle()) world_->removeCollisionObject(object);
+    btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (!proxy) return;
+    if (object->getWorldArrayIndex() >= 0) {
+        world_->removeCollisionObject(object);
+        return;
+    }
+    broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+    broadphase_->destroyProxy(proxy, dispatcher_.get());
+    object->setBroadphaseHandle(nullptr);
 }
 
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) const {
