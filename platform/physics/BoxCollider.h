@@ -16,6 +16,10 @@ protected:
     Vector3 localCenter() const override { return center; }
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, bool dynamic) override;
     ShapeKey Key() const override { return {size.x, size.y, size.z}; }
+    const unsigned char* KeyFields(int& count) const override {
+        count = 3;
+        return reinterpret_cast<const unsigned char*>(&size);
+    }
     float Volume(const Vector3& scale) const override;
     bool ContainsLocal(const Vector3& p, const Vector3& scale) const override;
     Vector3 ClosestLocal(const Vector3& p, const Vector3& scale) const override;

@@ -281,6 +281,10 @@ void PhysicsWorld::Register(Collider* c) {
     c->world_ = this;
     c->ownerCheck_ = true;
     ++c->gameObject()->physicsComponents_;
+    c->shapeless_ = !c->hasShape();
+    int count = 0;
+    c->keyFields_ = c->KeyFields(count);
+    c->keyCount_ = c->keyFields_ ? static_cast<uint8_t>(count) : 0;
     colliders_.push_back(c);
     dirtyColliders_.push_back(c);
     if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels_.push_back(w);
@@ -506,13 +510,13 @@ void PhysicsWorld::SyncAll() {
     // Every collider is read each step, and a level's hundreds lie all over memory: each is
     // fetched a few ahead of its turn, so the waits overlap; their objects only when a layer moved.
     constexpr size_t Ahead = 8;
-    constexpr size_t ColliderLines = 5; // (64-byte lines) a box or sphere collider's fields
+    constexpr size_t ColliderLines = 3; // (64-byte lines) from isTrigger to a box's size, not the vtable
     const bool layersMoved = layersGeneration_ != GameObject::layersGeneration();
     layersGeneration_ = GameObject::layersGeneration();
     for (size_t i = 0; i < colliders_.size(); ++i) {
         if (i + Ahead < colliders_.size()) {
             // Every line the scan reads, not just the first: the flags and shape fields lie past it.
-            const char* next = reinterpret_cast<const char*>(colliders_[i + Ahead]);
+            const char* next = reinterpret_cast<const char*>(&colliders_[i + Ahead]->isTrigger);
             for (size_t line = 0; line < ColliderLines; ++line) __builtin_prefetch(next + 64 * line);
         }
         Collider* c = colliders_[i];
@@ -520,9 +524,9 @@ void PhysicsWorld::SyncAll() {
             c->ownerCheck_ = true;
             dirtyColliders_.push_back(c);
         }
-        if (!c->hasShape()) continue;
+        if (c->shapeless_) continue;
         // Only a transform write changes the scale; any field may change the rest.
-        bool outdated = c->poseWritten_ ? c->ShapeOutdated() : !c->shape_ || c->Key() != c->builtKey_;
+        bool outdated = c->poseWritten_ ? c->ShapeOutdated() : !c->shape_ || c->KeyChanged();
         c->poseWritten_ = false;
         if (outdated) {
             if (c->object_) {
