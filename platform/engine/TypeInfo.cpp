@@ -40,10 +40,12 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
 }
 
 const TypeInfo* TypeInfo::Base() const {
-    if (!baseType) return nullptr;
+    if (foundBase || !baseType) return foundBase;
+    // Not kept while missing: a base registered later (static start-up order) is found then.
     auto& map = Reg().byType;
     auto it = map.find(*baseType);
-    return it == map.end() ? nullptr : it->second.get();
+    if (it != map.end()) foundBase = it->second.get();
+    return foundBase;
 }
 
 int TypeInfo::Priority() const {
