@@ -134,6 +134,7 @@ private:
     uint64_t listensGeneration_ = 0;      // GameObject::listenersGeneration() when listens_ was found
     uint8_t listens_ = 0;                 // bit 0: collision hooks, bit 1: trigger hooks
     bool builtDynamic_ = false;
+    bool placePending_ = false;           // queued in the world's placePending_
     Vector3 builtScale_;
     // Last, beside the subclass's own shape fields that it is compared with.
     ShapeKey builtKey_{};

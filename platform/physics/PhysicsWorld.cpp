@@ -136,6 +136,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : colliders_) {
         if (c->object_) RemoveObject(c->object_.get());
         c->world_ = nullptr;
+        c->placePending_ = false;
         c->body_ = nullptr;
         c->childIndex_ = -1;
     }
@@ -297,6 +298,8 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(colliders_, c);
     std::erase(dirtyColliders_, c);
     std::erase(wheels_, c);
+    if (c->placePending_) std::erase(placePending_, c);
+    c->placePending_ = false;
     c->world_ = nullptr;
     --c->gameObject()->physicsComponents_;
 }
@@ -475,9 +478,9 @@ void PhysicsWorld::TransformWritten(Transform& t) {
             c->ownerCheck_ = true;
             c->poseWritten_ = true;
             if (c->object_) {
-                c->PlaceObject();
-                world_->updateSingleAabb(c->object_.get());
-                WakeStatic(c->object_.get());
+                // Placed once before the next step or query, however often it moves until then.
+                if (!c->placePending_) placePending_.push_back(c);
+                c->placePending_ = true;
             } else if (c->body_ && c->body_->gameObject() != go) {
                 c->body_->childPosesDirty_ = true;
             }
@@ -486,6 +489,14 @@ void PhysicsWorld::TransformWritten(Transform& t) {
 }
 
 void PhysicsWorld::SyncStructure() {
+    for (Collider* c : placePending_) {
+        c->placePending_ = false;
+        if (!c->object_) continue;
+        c->PlaceObject();
+        world_->updateSingleAabb(c->object_.get());
+        WakeStatic(c->object_.get());
+    }
+    placePending_.clear();
     while (!dirtyColliders_.empty()) {
         std::vector<Collider*> dirty;
         dirty.swap(dirtyColliders_);
