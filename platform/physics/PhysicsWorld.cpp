@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <btBulletDynamicsCommon.h>
@@ -27,6 +28,8 @@ constexpr int KindBody = PhysicsWorld::KindBody;
 
 // Bullet's default of 10 lets stacks of nine or ten boxes creep until they topple.
 constexpr int SolverIterations = 16;
+// Resting proxies beyond twice the count at the last rebuild of their tree, before it is rebuilt.
+constexpr int MinRestingRebuild = 64;
 
 float Friction(const Collider* c) { return c->Friction(); }
 
@@ -116,7 +119,12 @@ void PhysicsWorld::Reset() { Instance().reset(); }
 PhysicsWorld::PhysicsWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    // Bullet re-balances the whole tree of resting proxies for a hundred steps whenever one proxy
+    // comes to rest, by 1% of them a step: in a level of thousands of static colliders, half its
+    // steps. One pass a step instead; the tree is built whole when many join at once (Step).
+    broadphase->m_fupdates = 0;
+    broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), this);
     world_->setGravity(btVector3(0, 0, 0)); // applied by us, before drag
@@ -609,6 +617,11 @@ void PhysicsWorld::Step(float dt) {
 
     for (Rigidbody* rb : bodies_) rb->BeforeStep(dt, gravity);
     world_->stepSimulation(dt, 0, dt);
+    btDbvt& resting = static_cast<btDbvtBroadphase*>(broadphase_.get())->m_sets[1];
+    if (resting.m_leaves > 2 * builtRestingLeaves_ + MinRestingRebuild) {
+        resting.optimizeTopDown();
+        builtRestingLeaves_ = resting.m_leaves;
+    }
 
     writingPoses_ = true;
     for (Rigidbody* rb : bodies_) rb->AfterStep();

@@ -137,6 +137,7 @@ private:
     bool writingPoses_ = false;
     std::vector<Transform*> writtenStack_; // TransformWritten's walk, reused
     bool bodiesSorted_ = true;
+    int builtRestingLeaves_ = 0; // resting proxies when their broadphase tree was last built whole
 
     friend class Physics;
     friend class Collider;
