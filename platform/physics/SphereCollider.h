@@ -15,10 +15,11 @@ public:
 protected:
     Vector3 localCenter() const override { return center; }
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, bool dynamic) override;
-    ShapeKey Key() const override { return {radius}; }
+    // The centre too: it places the shape, and a static one is placed only when its key changes.
+    ShapeKey Key() const override { return {center.x, center.y, center.z, radius}; }
     const unsigned char* KeyFields(int& count) const override {
-        count = 1;
-        return reinterpret_cast<const unsigned char*>(&radius);
+        count = 4; // center, then radius right after it
+        return reinterpret_cast<const unsigned char*>(&center);
     }
     float Volume(const Vector3& scale) const override;
     bool ContainsLocal(const Vector3& p, const Vector3& scale) const override;

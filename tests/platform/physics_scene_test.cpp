@@ -1,5 +1,6 @@
 // Physics bookkeeping: compounds, layers, sleep, transform writes, queries, bad numbers, scene files.
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -297,4 +298,47 @@ TEST_F(PhysicsSceneTest, SceneFileBuildsBodiesCollidersAndWheels) {
     RaycastHit hit;
     EXPECT_TRUE(Physics::Raycast({-10, 5, 0}, {0, -1, 0}, hit, 10));
     EXPECT_NEAR(hit.point.y, 0.5f, 1e-3);
+}
+
+TEST_F(PhysicsSceneTest, ShapeFieldsWrittenByCodeReachBulletByTheNextStep) {
+    // Each case writes one field of a resting static collider at x = 0 after it has been stepped;
+    // a ray down at x = 1.2 tells its new extent.
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> write;
+        bool hit;     // the ray down at x = 1.2 hits it
+        float top;    // (m) where, when it does
+    };
+    const std::vector<Case> cases = {
+        {"box size", [](GameObject& g) { g.GetComponent<BoxCollider>()->size = {3, 2, 3}; }, true, 1},
+        {"box becomes a trigger", [](GameObject& g) {
+             g.GetComponent<BoxCollider>()->size = {3, 2, 3};
+             g.GetComponent<BoxCollider>()->isTrigger = true;
+         }, false, 0},
+        {"box centre", [](GameObject& g) { g.GetComponent<BoxCollider>()->center = {1.2f, 0, 0}; }, true, 0.5f},
+        {"sphere radius", [](GameObject& g) { g.GetComponent<SphereCollider>()->radius = 1.5f; }, true,
+         std::sqrt(1.5f * 1.5f - 1.2f * 1.2f)},
+        {"sphere centre", [](GameObject& g) { g.GetComponent<SphereCollider>()->center = {1.2f, 0, 0}; }, true,
+         0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        GameObject* g = GameObject::Create("Shape");
+        if (std::string(c.name).rfind("sphere", 0) == 0) {
+            g->AddComponent<SphereCollider>();
+        } else {
+            g->AddComponent<BoxCollider>();
+        }
+        Steps(1);
+        RaycastHit hit;
+        ASSERT_FALSE(Physics::Raycast({1.2f, 5, 0}, {0, -1, 0}, hit, 10, Layers::DefaultRaycastLayers,
+                                      QueryTriggerInteraction::Ignore));
+        c.write(*g);
+        Steps(1);
+        bool found = Physics::Raycast({1.2f, 5, 0}, {0, -1, 0}, hit, 10, Layers::DefaultRaycastLayers,
+                                      QueryTriggerInteraction::Ignore);
+        ASSERT_EQ(found, c.hit);
+        if (found) EXPECT_NEAR(hit.point.y, c.top, 1e-3);
+    }
 }
