@@ -342,3 +342,22 @@ TEST_F(PhysicsSceneTest, ShapeFieldsWrittenByCodeReachBulletByTheNextStep) {
         if (found) EXPECT_NEAR(hit.point.y, c.top, 1e-3);
     }
 }
+
+TEST_F(PhysicsSceneTest, AStaticColliderSwitchedOffAndOnLeavesAndRejoinsTheWorld) {
+    GameObject* ground = Static("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    Rigidbody* crate = Body("Crate", {0, 0.5f, 0});
+    Steps(50);
+    ASSERT_NEAR(crate->position().y, 0.5f, 0.01f);
+    RaycastHit hit;
+    ground->GetComponent<BoxCollider>()->setEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({5, 5, 5}, {0, -1, 0}, hit, 10)) << "off: no longer hit";
+    Steps(10);
+    EXPECT_LT(crate->position().y, 0.3f) << "off: the sleeping crate on it falls";
+    crate->transform()->setPosition({0, 0.5f, 0});
+    crate->setVelocity(Vector3::zero());
+    ground->GetComponent<BoxCollider>()->setEnabled(true);
+    ASSERT_TRUE(Physics::Raycast({5, 5, 5}, {0, -1, 0}, hit, 10)) << "on again: hit";
+    EXPECT_EQ(hit.collider->gameObject(), ground);
+    Steps(50);
+    EXPECT_NEAR(crate->position().y, 0.5f, 0.01f) << "on again: the crate rests on it";
+}
