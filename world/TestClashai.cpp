@@ -66,10 +66,13 @@ void TestClashai::ResetTarget(bool force) {
     for (const tw::Ref<clashcar>& c : cars) {
         if (c->gameObject() == gameObject()) continue;
         float score = angleTo(*c) + 0.2f * Vector3::Distance(c->transform()->position(), pos);
-        std::ostringstream line;
-        line.imbue(std::locale::classic());
-        line << gameObject()->name << " " << c->gameObject()->name << " " << score;
-        tw::Log::Info(line.str());
+        // A line per rival per review: for a log file, not the console.
+        if (tw::Log::Wants(tw::Log::Level::Debug)) {
+            std::ostringstream line;
+            line.imbue(std::locale::classic());
+            line << gameObject()->name << " " << c->gameObject()->name << " " << score;
+            tw::Log::Debug(line.str());
+        }
         if (score < best) {
             best = score;
             target = c;

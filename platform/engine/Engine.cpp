@@ -236,6 +236,7 @@ GameObject* Engine::CloneTree(const GameObject& original, Scene& scene, Transfor
     t.localPosition_ = original.transform_->localPosition_;
     t.localRotation_ = original.transform_->localRotation_;
     t.localScale_ = original.transform_->localScale_;
+    Transform::PosesChanged();
     if (parent) {
         t.SetParentRaw(parent);
     } else {

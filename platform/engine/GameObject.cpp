@@ -14,6 +14,7 @@ GameObject::~GameObject() {
     components_.clear();
     transform_->parent_ = nullptr;
     transform_->children_.clear();
+    Transform::PosesChanged();
 }
 
 GameObject* GameObject::Create(const std::string& name) { return Engine::Get().CreateObject(name); }

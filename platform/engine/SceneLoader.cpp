@@ -243,6 +243,7 @@ private:
         go->transform_->localPosition_ = p;
         go->transform_->localRotation_ = r;
         go->transform_->localScale_ = s;
+        Transform::PosesChanged();
         if (o.contains("components")) {
             if (!o["components"].is_array()) Fail(path, "components", "expected an array");
             for (const json& c : o["components"]) BuildComponent(c, *go, path);

@@ -19,6 +19,7 @@ Vector3 Div(const Vector3& a, const Vector3& b) {
 void Transform::SetWriteObserver(WriteObserver o) { observer = o; }
 
 void Transform::Written() {
+    PosesChanged();
     hasChanged = true;
     if (observer) observer(*this);
 }
@@ -38,9 +39,23 @@ void Transform::setLocalScale(const Vector3& s) {
     Written();
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    if (positionGeneration_ != poseGeneration_) {
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        positionGeneration_ = poseGeneration_;
+    }
+    return worldPosition_;
+}
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    if (rotationGeneration_ != poseGeneration_) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        rotationGeneration_ = poseGeneration_;
+    }
+    return worldRotation_;
+}
 
 Vector3 Transform::lossyScale() const {
     return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
@@ -122,6 +137,7 @@ void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
 }
 
 void Transform::SetParentRaw(Transform* parent) {
+    PosesChanged();
     if (parent_) {
         std::erase(parent_->children_, this);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,16 @@ private:
     friend class SceneBuilder;
     void Written();
     void SetParentRaw(Transform* parent);
+    // Drops every cached world pose: some transform's own pose or parent changed.
+    static void PosesChanged() { ++poseGeneration_; }
+
+    // World pose read again and again between writes (wheels, controllers, AI): kept until any
+    // transform changes, computed exactly as without the cache.
+    static inline uint64_t poseGeneration_ = 1;
+    mutable uint64_t positionGeneration_ = 0;
+    mutable uint64_t rotationGeneration_ = 0;
+    mutable Vector3 worldPosition_;     // (m) valid at positionGeneration_
+    mutable Quaternion worldRotation_;  // valid at rotationGeneration_
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/engine/TypeInfo.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "platform/engine/Component.h"
 
@@ -8,7 +9,9 @@ namespace tw {
 namespace {
 struct Registry {
     std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> byType;
-    std::map<std::string, TypeInfo*> byName;
+    std::map<std::string, TypeInfo*> byName; // in name order, for All()
+    // The same, for Find: components are looked up by name every frame (GetComponent("Type")).
+    std::unordered_map<std::string, TypeInfo*> lookup;
 };
 Registry& Reg() {
     static Registry r;
@@ -26,11 +29,12 @@ void TypeRegistry::Name(TypeInfo& info, const std::string& name) {
     info.name = name;
     info.named = true;
     Reg().byName[name] = &info;
+    Reg().lookup[name] = &info;
 }
 
 const TypeInfo* TypeRegistry::Find(const std::string& name) {
-    auto it = Reg().byName.find(name);
-    return it == Reg().byName.end() ? nullptr : it->second;
+    auto it = Reg().lookup.find(name);
+    return it == Reg().lookup.end() ? nullptr : it->second;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
@@ -40,10 +44,12 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
 }
 
 const TypeInfo* TypeInfo::Base() const {
-    if (!baseType) return nullptr;
+    if (foundBase || !baseType) return foundBase;
+    // Not kept while missing: a base registered later (static start-up order) is found then.
     auto& map = Reg().byType;
     auto it = map.find(*baseType);
-    return it == map.end() ? nullptr : it->second.get();
+    if (it != map.end()) foundBase = it->second.get();
+    return foundBase;
 }
 
 int TypeInfo::Priority() const {

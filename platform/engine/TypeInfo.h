@@ -50,6 +50,8 @@ struct TypeInfo {
     unsigned pointerHooks = 63;
 
     explicit TypeInfo(std::type_index t) : type(t) {}
+    // Base() once found: every IsA and field lookup walks it, many times a frame.
+    mutable const TypeInfo* foundBase = nullptr;
 
     const TypeInfo* Base() const;
     // Lower runs first; inherited from the base type unless set.

@@ -20,7 +20,10 @@ public:
 protected:
     Vector3 localCenter() const override { return center; }
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, bool dynamic) override;
-    ShapeKey Key() const override { return {radius, height, static_cast<float>(direction)}; }
+    // The centre too: it places the shape, and a static one is placed only when its key changes.
+    ShapeKey Key() const override {
+        return {radius, height, static_cast<float>(direction), center.x, center.y, center.z};
+    }
     float Volume(const Vector3& scale) const override;
     bool ContainsLocal(const Vector3& p, const Vector3& scale) const override;
     Vector3 ClosestLocal(const Vector3& p, const Vector3& scale) const override;

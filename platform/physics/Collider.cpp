@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -46,6 +47,16 @@ Collider::Frame Collider::ShapeFrame() const {
     f.position = Sane(t->TransformPoint(localCenter()));
     f.rotation = Sane(t->rotation());
     return f;
+}
+
+bool Collider::KeyChanged() const {
+    if (keyCount_ == 0) return Key() != builtKey_;
+    for (int i = 0; i < keyCount_; ++i) {
+        float v;
+        std::memcpy(&v, keyFields_ + sizeof(float) * static_cast<size_t>(i), sizeof v);
+        if (!(v == builtKey_[static_cast<size_t>(i)])) return true;
+    }
+    return false;
 }
 
 bool Collider::ShapeOutdated() const {

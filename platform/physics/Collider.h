@@ -78,6 +78,11 @@ protected:
     // Every number the shape is built from, so a field changed by code rebuilds it.
     using ShapeKey = std::array<float, 8>;
     virtual ShapeKey Key() const = 0;
+    // Where Key()'s numbers lie, when they are `count` floats one after another; null otherwise.
+    virtual const unsigned char* KeyFields(int& count) const {
+        count = 0;
+        return nullptr;
+    }
     virtual float Volume(const Vector3& scale) const = 0; // (m³)
     // In the shape frame: p relative to the frame's position, unrotated.
     virtual bool ContainsLocal(const Vector3& p, const Vector3& scale) const = 0;
@@ -100,6 +105,8 @@ private:
     friend class Rigidbody;
     friend class Physics;
     bool ShapeOutdated() const;
+    // Key() != builtKey_, without asking Key() where its fields are known.
+    bool KeyChanged() const;
     void BuildIfNeeded(bool dynamic);
     // Moves the own Bullet object to the shape frame.
     void PlaceObject();
@@ -107,23 +114,30 @@ private:
     // see the object as changed.
     void ApplySurface();
 
-    PhysicsWorld* world_ = nullptr;       // set while registered
-    std::unique_ptr<btCollisionShape> shape_;
-    std::unique_ptr<btCollisionObject> object_; // own object: static colliders and triggers
-    Rigidbody* body_ = nullptr;           // the body this collider moves with
-    int childIndex_ = -1;                 // in the body's compound, solid colliders only
-    ShapeKey builtKey_{};
-    Vector3 builtScale_;
-    bool builtDynamic_ = false;
-    bool ownerCheck_ = true;              // parent or body set changed: find the body again
-    bool poseWritten_ = true;             // a transform write may have changed the scale
-    int layer_ = -1;                      // layer the Bullet object was added with
+    // Read by the world's scan of every collider each step, so kept together after `material`.
     bool trigger_ = false;                // isTrigger when it was attached
+    bool poseWritten_ = true;             // a transform write may have changed the scale
+    bool ownerCheck_ = true;              // parent or body set changed: find the body again
+    bool appliedSurface_ = false;
+    bool shapeless_ = false;              // !hasShape(), found when registered
+    uint8_t keyCount_ = 0;                // floats at keyFields_, 0 when Key() must be asked
     float appliedFriction_ = 0;           // on the own object, when appliedSurface_
     float appliedBounciness_ = 0;
-    bool appliedSurface_ = false;
+    std::unique_ptr<btCollisionObject> object_; // own object: static colliders and triggers
+    std::unique_ptr<btCollisionShape> shape_;
+    const unsigned char* keyFields_ = nullptr; // the shape's fields that Key() copies, in order
+
+    PhysicsWorld* world_ = nullptr;       // set while registered
+    Rigidbody* body_ = nullptr;           // the body this collider moves with
+    int childIndex_ = -1;                 // in the body's compound, solid colliders only
+    int layer_ = -1;                      // layer the Bullet object was added with
     uint64_t listensGeneration_ = 0;      // GameObject::listenersGeneration() when listens_ was found
     uint8_t listens_ = 0;                 // bit 0: collision hooks, bit 1: trigger hooks
+    bool builtDynamic_ = false;
+    bool placePending_ = false;           // queued in the world's placePending_
+    Vector3 builtScale_;
+    // Last, beside the subclass's own shape fields that it is compared with.
+    ShapeKey builtKey_{};
 };
 
 } // namespace tw

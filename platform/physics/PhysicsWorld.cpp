@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <btBulletDynamicsCommon.h>
@@ -27,6 +28,8 @@ constexpr int KindBody = PhysicsWorld::KindBody;
 
 // Bullet's default of 10 lets stacks of nine or ten boxes creep until they topple.
 constexpr int SolverIterations = 16;
+// Resting proxies beyond twice the count at the last rebuild of their tree, before it is rebuilt.
+constexpr int MinRestingRebuild = 64;
 
 float Friction(const Collider* c) { return c->Friction(); }
 
@@ -116,7 +119,12 @@ void PhysicsWorld::Reset() { Instance().reset(); }
 PhysicsWorld::PhysicsWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    // Bullet re-balances the whole tree of resting proxies for a hundred steps whenever one proxy
+    // comes to rest, by 1% of them a step: in a level of thousands of static colliders, half its
+    // steps. One pass a step instead; the tree is built whole when many join at once (Step).
+    broadphase->m_fupdates = 0;
+    broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), this);
     world_->setGravity(btVector3(0, 0, 0)); // applied by us, before drag
@@ -134,8 +142,9 @@ PhysicsWorld::PhysicsWorld() {
 PhysicsWorld::~PhysicsWorld() {
     // Components outlive the world: they keep their Bullet objects, out of any world.
     for (Collider* c : colliders_) {
-        if (c->object_) world_->removeCollisionObject(c->object_.get());
+        if (c->object_) RemoveObject(c->object_.get());
         c->world_ = nullptr;
+        c->placePending_ = false;
         c->body_ = nullptr;
         c->childIndex_ = -1;
     }
@@ -214,6 +223,15 @@ void PhysicsWorld::AddObject(btCollisionObject* object, int layer, bool body) {
     object->setCollisionFlags(flags);
     if (body) {
         world_->addRigidBody(static_cast<btRigidBody*>(object), 1, -1);
+    } else if (object->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT) {
+        // Only in the broadphase: Bullet walks its object list several times a step (bounds, islands),
+        // and a level's thousands of static colliders would be most of that list.
+        btVector3 min, max;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
+        object->setBroadphaseHandle(broadphase_->createProxy(min, max, object->getCollisionShape()->getShapeType(),
+                                                             object, 1, -1, dispatcher_.get()));
+        world_->updateSingleAabb(object); // with the contact margin, as Bullet's own pass would
+        WakeStatic(object);
     } else {
         world_->addCollisionObject(object, 1, -1);
         WakeStatic(object);
@@ -227,7 +245,15 @@ void PhysicsWorld::WakeStatic(btCollisionObject* object) {
 }
 
 void PhysicsWorld::RemoveObject(btCollisionObject* object) {
-    if (object->getBroadphaseHandle()) world_->removeCollisionObject(object);
+    btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (!proxy) return;
+    if (object->getWorldArrayIndex() >= 0) {
+        world_->removeCollisionObject(object);
+        return;
+    }
+    broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+    broadphase_->destroyProxy(proxy, dispatcher_.get());
+    object->setBroadphaseHandle(nullptr);
 }
 
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) const {
@@ -264,6 +290,10 @@ void PhysicsWorld::Register(Collider* c) {
     c->world_ = this;
     c->ownerCheck_ = true;
     ++c->gameObject()->physicsComponents_;
+    c->shapeless_ = !c->hasShape();
+    int count = 0;
+    c->keyFields_ = c->KeyFields(count);
+    c->keyCount_ = c->keyFields_ ? static_cast<uint8_t>(count) : 0;
     colliders_.push_back(c);
     dirtyColliders_.push_back(c);
     if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels_.push_back(w);
@@ -276,6 +306,8 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(colliders_, c);
     std::erase(dirtyColliders_, c);
     std::erase(wheels_, c);
+    if (c->placePending_) std::erase(placePending_, c);
+    c->placePending_ = false;
     c->world_ = nullptr;
     --c->gameObject()->physicsComponents_;
 }
@@ -454,9 +486,9 @@ void PhysicsWorld::TransformWritten(Transform& t) {
             c->ownerCheck_ = true;
             c->poseWritten_ = true;
             if (c->object_) {
-                c->PlaceObject();
-                world_->updateSingleAabb(c->object_.get());
-                WakeStatic(c->object_.get());
+                // Placed once before the next step or query, however often it moves until then.
+                if (!c->placePending_) placePending_.push_back(c);
+                c->placePending_ = true;
             } else if (c->body_ && c->body_->gameObject() != go) {
                 c->body_->childPosesDirty_ = true;
             }
@@ -465,6 +497,14 @@ void PhysicsWorld::TransformWritten(Transform& t) {
 }
 
 void PhysicsWorld::SyncStructure() {
+    for (Collider* c : placePending_) {
+        c->placePending_ = false;
+        if (!c->object_) continue;
+        c->PlaceObject();
+        world_->updateSingleAabb(c->object_.get());
+        WakeStatic(c->object_.get());
+    }
+    placePending_.clear();
     while (!dirtyColliders_.empty()) {
         std::vector<Collider*> dirty;
         dirty.swap(dirtyColliders_);
@@ -491,13 +531,13 @@ void PhysicsWorld::SyncAll() {
     // Every collider is read each step, and a level's hundreds lie all over memory: each is
     // fetched a few ahead of its turn, so the waits overlap; their objects only when a layer moved.
     constexpr size_t Ahead = 8;
-    constexpr size_t ColliderLines = 5; // (64-byte lines) a box or sphere collider's fields
+    constexpr size_t ColliderLines = 3; // (64-byte lines) from isTrigger to a box's size, not the vtable
     const bool layersMoved = layersGeneration_ != GameObject::layersGeneration();
     layersGeneration_ = GameObject::layersGeneration();
     for (size_t i = 0; i < colliders_.size(); ++i) {
         if (i + Ahead < colliders_.size()) {
             // Every line the scan reads, not just the first: the flags and shape fields lie past it.
-            const char* next = reinterpret_cast<const char*>(colliders_[i + Ahead]);
+            const char* next = reinterpret_cast<const char*>(&colliders_[i + Ahead]->isTrigger);
             for (size_t line = 0; line < ColliderLines; ++line) __builtin_prefetch(next + 64 * line);
         }
         Collider* c = colliders_[i];
@@ -505,9 +545,9 @@ void PhysicsWorld::SyncAll() {
             c->ownerCheck_ = true;
             dirtyColliders_.push_back(c);
         }
-        if (!c->hasShape()) continue;
+        if (c->shapeless_) continue;
         // Only a transform write changes the scale; any field may change the rest.
-        bool outdated = c->poseWritten_ ? c->ShapeOutdated() : !c->shape_ || c->Key() != c->builtKey_;
+        bool outdated = c->poseWritten_ ? c->ShapeOutdated() : !c->shape_ || c->KeyChanged();
         c->poseWritten_ = false;
         if (outdated) {
             if (c->object_) {
@@ -579,6 +619,11 @@ void PhysicsWorld::Step(float dt) {
 
     for (Rigidbody* rb : bodies_) rb->BeforeStep(dt, gravity);
     world_->stepSimulation(dt, 0, dt);
+    btDbvt& resting = static_cast<btDbvtBroadphase*>(broadphase_.get())->m_sets[1];
+    if (resting.m_leaves > 2 * builtRestingLeaves_ + MinRestingRebuild) {
+        resting.optimizeTopDown();
+        builtRestingLeaves_ = resting.m_leaves;
+    }
 
     writingPoses_ = true;
     for (Rigidbody* rb : bodies_) rb->AfterStep();

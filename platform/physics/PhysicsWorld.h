@@ -120,6 +120,7 @@ private:
     // every component of the objects above it (8,000 colliders on one object were quadratic).
     std::unordered_map<const GameObject*, std::vector<Rigidbody*>> bodiesOn_;
     std::vector<Collider*> dirtyColliders_;
+    std::vector<Collider*> placePending_; // own objects moved by a transform write since the last sync
     std::vector<WheelCollider*> wheels_;           // registered wheels, in registration order
     std::vector<btCollisionObject*> wokenStatics_;   // awake until the end of the next step
     std::vector<btCollisionObject*> steppedStatics_; // awake until this step's contacts are found
@@ -136,6 +137,7 @@ private:
     bool writingPoses_ = false;
     std::vector<Transform*> writtenStack_; // TransformWritten's walk, reused
     bool bodiesSorted_ = true;
+    int builtRestingLeaves_ = 0; // resting proxies when their broadphase tree was last built whole
 
     friend class Physics;
     friend class Collider;

@@ -15,7 +15,12 @@ public:
 protected:
     Vector3 localCenter() const override { return center; }
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, bool dynamic) override;
-    ShapeKey Key() const override { return {radius}; }
+    // The centre too: it places the shape, and a static one is placed only when its key changes.
+    ShapeKey Key() const override { return {center.x, center.y, center.z, radius}; }
+    const unsigned char* KeyFields(int& count) const override {
+        count = 4; // center, then radius right after it
+        return reinterpret_cast<const unsigned char*>(&center);
+    }
     float Volume(const Vector3& scale) const override;
     bool ContainsLocal(const Vector3& p, const Vector3& scale) const override;
     Vector3 ClosestLocal(const Vector3& p, const Vector3& scale) const override;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -825,4 +826,45 @@ TEST(FrameTimesTest, SummariseTheFramesOfTheLastSecond) {
     EXPECT_NEAR(s.mean, 5.0, 1e-9);
     EXPECT_NEAR(s.worst, 8.0, 1e-9);
     FrameTimes::Reset();
+}
+
+TEST_F(EngineTest, WorldPoseFollowsEveryWriteAtOrAboveTheObject) {
+    // The child's world pose is read (and kept) before each write, then read again.
+    struct Case {
+        const char* name;
+        std::function<void(Transform& top, Transform& mid, Transform& child, Transform& other)> write;
+    };
+    const std::vector<Case> cases = {
+        {"top moved", [](Transform& t, Transform&, Transform&, Transform&) { t.setPosition({5, 1, -2}); }},
+        {"top turned", [](Transform& t, Transform&, Transform&, Transform&) { t.Rotate({0, 90, 0}); }},
+        {"middle scaled", [](Transform&, Transform& m, Transform&, Transform&) { m.setLocalScale({2, 1, 3}); }},
+        {"middle turned", [](Transform&, Transform& m, Transform&, Transform&) { m.setLocalEulerAngles({30, 0, 10}); }},
+        {"child moved", [](Transform&, Transform&, Transform& c, Transform&) { c.setLocalPosition({0, 4, 0}); }},
+        {"child regrouped", [](Transform&, Transform&, Transform& c, Transform& o) { c.SetParent(&o, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Transform& top = GameObject::Create("Top")->transform();
+        Transform& mid = GameObject::Create("Mid")->transform();
+        Transform& child = GameObject::Create("Child")->transform();
+        Transform& other = GameObject::Create("Other")->transform();
+        other.SetPositionAndRotation({-3, 0, 7}, Quaternion::Euler(0, 45, 0));
+        mid.SetParent(&top);
+        child.SetParent(&mid);
+        top.SetPositionAndRotation({1, 2, 3}, Quaternion::Euler(0, 30, 0));
+        mid.setLocalPosition({0, 1, 2});
+        child.setLocalPosition({1, 0, 0});
+        Vector3 before = child.position();
+        Quaternion turnedBefore = child.rotation();
+        c.write(top, mid, child, other);
+        Transform* parent = child.parent();
+        Vector3 expected = parent->TransformPoint(child.localPosition());
+        Quaternion turned = Quaternion::identity();
+        for (const Transform* t = &child; t; t = t->parent()) turned = t->localRotation() * turned;
+        EXPECT_NE(child.position(), before);
+        EXPECT_EQ(child.position(), expected);
+        EXPECT_LT(Quaternion::Angle(child.rotation(), turned), 1e-3f);
+        if (std::string(c.name).find("turned") != std::string::npos) EXPECT_GT(Quaternion::Angle(child.rotation(), turnedBefore), 1);
+    }
 }

@@ -328,3 +328,65 @@ TEST_F(PhysicsSceneTest, SceneFileBuildsBodiesCollidersAndWheels) {
     EXPECT_TRUE(Physics::Raycast({-10, 5, 0}, {0, -1, 0}, hit, 10));
     EXPECT_NEAR(hit.point.y, 0.5f, 1e-3);
 }
+
+TEST_F(PhysicsSceneTest, ShapeFieldsWrittenByCodeReachBulletByTheNextStep) {
+    // Each case writes one field of a resting static collider at x = 0 after it has been stepped;
+    // a ray down at x = 1.2 tells its new extent.
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> write;
+        bool hit;     // the ray down at x = 1.2 hits it
+        float top;    // (m) where, when it does
+    };
+    const std::vector<Case> cases = {
+        {"box size", [](GameObject& g) { g.GetComponent<BoxCollider>()->size = {3, 2, 3}; }, true, 1},
+        {"box becomes a trigger", [](GameObject& g) {
+             g.GetComponent<BoxCollider>()->size = {3, 2, 3};
+             g.GetComponent<BoxCollider>()->isTrigger = true;
+         }, false, 0},
+        {"box centre", [](GameObject& g) { g.GetComponent<BoxCollider>()->center = {1.2f, 0, 0}; }, true, 0.5f},
+        {"sphere radius", [](GameObject& g) { g.GetComponent<SphereCollider>()->radius = 1.5f; }, true,
+         std::sqrt(1.5f * 1.5f - 1.2f * 1.2f)},
+        {"sphere centre", [](GameObject& g) { g.GetComponent<SphereCollider>()->center = {1.2f, 0, 0}; }, true,
+         0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        GameObject* g = GameObject::Create("Shape");
+        if (std::string(c.name).rfind("sphere", 0) == 0) {
+            g->AddComponent<SphereCollider>();
+        } else {
+            g->AddComponent<BoxCollider>();
+        }
+        Steps(1);
+        RaycastHit hit;
+        ASSERT_FALSE(Physics::Raycast({1.2f, 5, 0}, {0, -1, 0}, hit, 10, Layers::DefaultRaycastLayers,
+                                      QueryTriggerInteraction::Ignore));
+        c.write(*g);
+        Steps(1);
+        bool found = Physics::Raycast({1.2f, 5, 0}, {0, -1, 0}, hit, 10, Layers::DefaultRaycastLayers,
+                                      QueryTriggerInteraction::Ignore);
+        ASSERT_EQ(found, c.hit);
+        if (found) EXPECT_NEAR(hit.point.y, c.top, 1e-3);
+    }
+}
+
+TEST_F(PhysicsSceneTest, AStaticColliderSwitchedOffAndOnLeavesAndRejoinsTheWorld) {
+    GameObject* ground = Static("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    Rigidbody* crate = Body("Crate", {0, 0.5f, 0});
+    Steps(50);
+    ASSERT_NEAR(crate->position().y, 0.5f, 0.01f);
+    RaycastHit hit;
+    ground->GetComponent<BoxCollider>()->setEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({5, 5, 5}, {0, -1, 0}, hit, 10)) << "off: no longer hit";
+    Steps(10);
+    EXPECT_LT(crate->position().y, 0.3f) << "off: the sleeping crate on it falls";
+    crate->transform()->setPosition({0, 0.5f, 0});
+    crate->setVelocity(Vector3::zero());
+    ground->GetComponent<BoxCollider>()->setEnabled(true);
+    ASSERT_TRUE(Physics::Raycast({5, 5, 5}, {0, -1, 0}, hit, 10)) << "on again: hit";
+    EXPECT_EQ(hit.collider->gameObject(), ground);
+    Steps(50);
+    EXPECT_NEAR(crate->position().y, 0.5f, 0.01f) << "on again: the crate rests on it";
+}
