@@ -54,6 +54,9 @@ struct GpuMesh {
     GLuint vbo = 0;
     GLuint ebo = 0;
     std::vector<std::pair<GLsizei, GLsizei>> subMeshes; // first index, index count
+    // Along the first face that looks up, the mesh-space step per unit of u and of v: lane marks
+    // are measured in metres whichever way the mesh lays its uv.
+    Vector3 upU, upV;
 };
 
 struct SpriteVertex {
@@ -76,9 +79,10 @@ struct Draw {
 // Uniform locations of the lit program, looked up once.
 struct LitUniforms {
     int model, viewProjection, normalMatrix, shadowMatrix, shadowOffset, toneSplit, toneBand;
-    int color, color2, layer, marks, meshUV, tiling, markRepeat, markAlongU, specular, surfaces, shadowMap,
+    int color, color2, layer, marks, meshUV, tiling, markSize, junctions, specular, surfaces, shadowMap,
         shadowTexel, shadowFade, skyAmbient, groundAmbient, lightCount, lightDirection, lightColor, eye, fogColor,
         fogDensity, horizon, zenith, time;
+    int waterCount, waterArea, waterLevel, detailDepth;
 };
 
 // The sun's view of the world around the camera.
@@ -91,7 +95,15 @@ struct ShadowView {
 };
 
 // The lit program's variants, by a mask of what the draw needs.
-enum LitFeature { kShadows = 1, kTextured = 2, kWater = 4, kTwoTone = 8, kSoftShadows = 16, kLitVariants = 32 };
+enum LitFeature {
+    kShadows = 1,
+    kTextured = 2,
+    kWater = 4,
+    kTwoTone = 8,
+    kSoftShadows = 16,
+    kDetail = 32,
+    kLitVariants = 64
+};
 struct LitProgram {
     Shader shader;
     LitUniforms u{};
@@ -125,6 +137,7 @@ struct State {
     std::vector<SpriteVertex> spriteVertices;
     Renderer::Stats stats;
     int64_t frames = 0;
+    int decal = 0; // the depth-bias step the lit draws have set
 };
 
 State* state = nullptr;
@@ -134,6 +147,30 @@ void ReleaseMesh(GpuMesh& g) {
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ebo);
     g.vao = g.vbo = g.ebo = 0;
+}
+
+// dPosition/du and dPosition/dv on the first triangle whose normal looks up, or the plain axes.
+void UpTangents(const Mesh& mesh, GpuMesh& g) {
+    g.upU = Vector3::right();
+    g.upV = Vector3::forward();
+    const auto& v = mesh.vertices();
+    const auto& n = mesh.normals();
+    const auto& uv = mesh.uv();
+    if (uv.size() != v.size() || n.size() != v.size()) return;
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const auto& tris = mesh.GetTriangles(s);
+        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+            auto a = static_cast<size_t>(tris[i]), b = static_cast<size_t>(tris[i + 1]), c = static_cast<size_t>(tris[i + 2]);
+            if (n[a].y < 0.5f) continue;
+            Vector3 e1 = v[b] - v[a], e2 = v[c] - v[a];
+            Vector2 d1 = uv[b] - uv[a], d2 = uv[c] - uv[a];
+            float det = d1.x * d2.y - d2.x * d1.y;
+            if (std::fabs(det) < 1e-12f) continue;
+            g.upU = (e1 * d2.y - e2 * d1.y) / det;
+            g.upV = (e2 * d1.x - e1 * d2.x) / det;
+            return;
+        }
+    }
 }
 
 GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
@@ -158,6 +195,7 @@ GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
         Vector2 t = hasUV ? uv[i] : Vector2::zero();
         data.insert(data.end(), {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, t.x, t.y});
     }
+    UpTangents(*mesh, g);
     std::vector<GLuint> indices;
     g.subMeshes.clear();
     for (int s = 0; s < mesh->subMeshCount(); ++s) {
@@ -392,6 +430,16 @@ void DrawShadowMap(const ShadowView& v, const std::vector<Draw>& casters, int si
 
 void SetColor3(int location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
 
+constexpr int kMaxWaters = 4;
+constexpr float kDetailDepth = 0.012f; // (m) of relief a surface's grain is lit with
+
+// The water surfaces in view, for the shore band on the ground that meets them.
+struct Waters {
+    int count = 0;
+    float area[kMaxWaters * 4] = {}; // (m) x0, z0, x1, z1 each
+    float level[kMaxWaters] = {};    // (m)
+};
+
 // What every lit draw of one camera pass shares.
 struct Pass {
     Matrix4x4 viewProjection;
@@ -400,6 +448,8 @@ struct Pass {
     Fog fog;
     ShadowView shadow;
     bool shadowsOnAll; // every draw takes the shadow, not only the ground and big shapes
+    bool detail;       // textured surfaces light their grain per pixel
+    Waters waters;
 };
 
 void LookUp(Shader& l, LitUniforms& u) {
@@ -416,8 +466,8 @@ void LookUp(Shader& l, LitUniforms& u) {
     u.marks = l.Uniform("uMarks");
     u.meshUV = l.Uniform("uMeshUV");
     u.tiling = l.Uniform("uTiling");
-    u.markRepeat = l.Uniform("uMarkRepeat");
-    u.markAlongU = l.Uniform("uMarkAlongU");
+    u.markSize = l.Uniform("uMarkSize");
+    u.junctions = l.Uniform("uJunctions");
     u.specular = l.Uniform("uSpecular");
     u.surfaces = l.Uniform("uSurfaces");
     u.shadowMap = l.Uniform("uShadowMap");
@@ -434,6 +484,10 @@ void LookUp(Shader& l, LitUniforms& u) {
     u.horizon = l.Uniform("uHorizon");
     u.zenith = l.Uniform("uZenith");
     u.time = l.Uniform("uTime");
+    u.waterCount = l.Uniform("uWaterCount");
+    u.waterArea = l.Uniform("uWaterArea[0]");
+    u.waterLevel = l.Uniform("uWaterLevel[0]");
+    u.detailDepth = l.Uniform("uDetailDepth");
 }
 
 bool BuildLit(LitProgram& p, int features, std::string* error) {
@@ -444,6 +498,7 @@ bool BuildLit(LitProgram& p, int features, std::string* error) {
     if (features & kWater) defines += "#define WATER\n";
     if (features & kTwoTone) defines += "#define TWO_TONE\n";
     if (features & kSoftShadows) defines += "#define SOFT_SHADOWS\n";
+    if (features & kDetail) defines += "#define DETAIL\n";
     if (!p.shader.Build("lit " + std::to_string(features), (defines + Shaders::kLitVertex).c_str(),
                         (defines + Shaders::kLitFragment).c_str(), error)) {
         return false;
@@ -506,6 +561,10 @@ void PrepareLit(LitProgram& p, const Pass& pass) {
         colors[count * 3 + 2] = c.b;
         ++count;
     }
+    glUniform1i(u.waterCount, pass.waters.count);
+    glUniform4fv(u.waterArea, kMaxWaters, pass.waters.area);
+    glUniform1fv(u.waterLevel, kMaxWaters, pass.waters.level);
+    glUniform1f(u.detailDepth, kDetailDepth);
     glUniform1i(u.lightCount, count);
     glUniform3fv(u.lightDirection, kMaxLights, dirs);
     glUniform3fv(u.lightColor, kMaxLights, colors);
@@ -520,20 +579,43 @@ bool Receives(const Draw& d) {
     return (m && m->texture != Surface::Flat) || std::max(d.world.size.x, d.world.size.z) > 8.0f;
 }
 
-int FeaturesOf(const Draw& d, bool shadows, bool soft) {
+int FeaturesOf(const Draw& d, bool shadows, bool soft, bool detail) {
     int f = shadows ? (soft ? kShadows | kSoftShadows : kShadows) : 0;
     const Material* m = d.material;
     if (!m) return f;
     if (m->texture == Surface::Water) f |= kWater;
-    else if (m->texture != Surface::Flat) f |= kTextured;
+    else if (m->texture != Surface::Flat) f |= detail ? kTextured | kDetail : kTextured;
     if (m->HasProperty(kSecondColour)) f |= kTwoTone;
     return f;
+}
+
+// The lane marks' size in metres from the face looking up, and where crossings leave them out.
+void SetMarks(const LitUniforms& u, const Material& m, const Draw& d) {
+    glUniform1i(u.marks, static_cast<int>(m.marks));
+    if (m.marks == LaneMarks::None) return;
+    float sizeU = d.model.MultiplyVector(d.gpu->upU).magnitude();
+    float sizeV = d.model.MultiplyVector(d.gpu->upV).magnitude();
+    glUniform2f(u.markSize, sizeU, sizeV);
+    glUniform3f(u.junctions, m.junctionFirst, m.junctionEvery, m.junctionWidth);
+}
+
+// A decal's depth is pulled towards the eye by its step, in both the slope and the constant term,
+// so it wins over the coplanar faces beneath at any angle and distance.
+void SetDecal(int step) {
+    if (step == state->decal) return;
+    if (step == 0) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    } else {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f * static_cast<float>(step), -2.0f * static_cast<float>(step));
+    }
+    state->decal = step;
 }
 
 void DrawMeshes(const std::vector<Draw>& draws, const Pass& pass, Renderer::Stats& stats) {
     LitProgram* current = nullptr;
     for (const Draw& d : draws) {
-        LitProgram& p = LitFor(FeaturesOf(d, pass.shadow.on && (pass.shadowsOnAll || Receives(d)), pass.shadow.taps > 1));
+        LitProgram& p = LitFor(FeaturesOf(d, pass.shadow.on && (pass.shadowsOnAll || Receives(d)), pass.shadow.taps > 1, pass.detail));
         if (&p != current) {
             p.shader.Use();
             if (p.prepared != state->pass) {
@@ -566,17 +648,14 @@ void DrawMeshes(const std::vector<Draw>& draws, const Pass& pass, Renderer::Stat
             bool meshUV = m->uv == SurfaceUV::Mesh;
             glUniform1i(u.meshUV, meshUV ? 1 : 0);
             glUniform1f(u.tiling, m->tiling);
-            glUniform1i(u.marks, surface == Surface::Asphalt && meshUV ? 1 : 0);
-            // A dash and a gap every 12 m along the longer of the mesh's sides.
-            float alongZ = d.model.MultiplyVector(Vector3(0, 0, d.meshBounds.size.z)).magnitude();
-            float alongX = d.model.MultiplyVector(Vector3(d.meshBounds.size.x, 0, 0)).magnitude();
-            glUniform1i(u.markAlongU, alongX > alongZ ? 1 : 0);
-            glUniform1f(u.markRepeat, std::max(std::max(alongX, alongZ) / 12.0f, 1.0f));
+            SetMarks(u, *m, d);
         }
+        SetDecal(m ? m->decal : 0);
         // A mirroring scale turns the faces' winding round.
         glFrontFace(d.model.determinant() < 0 ? GL_CCW : GL_CW);
         Submit(d, &stats);
     }
+    SetDecal(0);
     glFrontFace(GL_CW);
 }
 
@@ -718,6 +797,25 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The first few water surfaces drawn, each a flat rectangle at its bounds' middle height.
+Waters WatersIn(const std::vector<Draw>& opaque, const std::vector<Draw>& clear) {
+    Waters w;
+    for (const auto* list : {&opaque, &clear}) {
+        for (const Draw& d : *list) {
+            if (w.count == kMaxWaters) return w;
+            if (!d.material || d.material->texture != Surface::Water) continue;
+            Vector3 lo = d.world.min(), hi = d.world.max();
+            float* a = w.area + w.count * 4;
+            a[0] = lo.x;
+            a[1] = lo.z;
+            a[2] = hi.x;
+            a[3] = hi.z;
+            w.level[w.count++] = d.world.center.y;
+        }
+    }
+    return w;
+}
+
 void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q, Renderer::Stats& stats) {
     Matrix4x4 view = cam.worldToCameraMatrix();
     Matrix4x4 projection = cam.projectionMatrix(q.drawDistance);
@@ -771,7 +869,7 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     glBindTexture(GL_TEXTURE_2D, shadow.on ? state->shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
     ++state->pass;
-    Pass pass{viewProjection, eye, colours, fog, shadow, q.shadowsOnAll};
+    Pass pass{viewProjection, eye, colours, fog, shadow, q.shadowsOnAll, q.normalDetail, WatersIn(opaque, clear)};
     DrawMeshes(opaque, pass, stats);
     glDisable(GL_CULL_FACE);
     if (sky) DrawSky(viewProjection, eye, colours, fog, far);
@@ -865,12 +963,12 @@ Matrix4x4 Renderer::ModelMatrix(const Transform& t) { return DrawnPose::WorldMat
 
 RenderQuality Renderer::QualityFor(int level) {
     static const RenderQuality levels[] = {
-        {false, 1, false, 0.5f, 0, 0, false, 0.5f},    // Fastest
-        {true, 2, false, 0.75f, 512, 40, false, 0.7f}, // Fast
-        {true, 1, true, 1, 1024, 60, false, 1},        // Simple
-        {true, 1, true, 1, 1024, 80, true, 1},         // Good
-        {true, 1, true, 1, 2048, 100, true, 1},        // Beautiful
-        {true, 1, true, 1, 2048, 120, true, 1},        // Fantastic
+        {false, 1, false, 0.5f, 0, 0, false, 0.5f, false},    // Fastest
+        {true, 2, false, 0.75f, 512, 40, false, 0.7f, false}, // Fast
+        {true, 1, true, 1, 1024, 60, false, 1, false},        // Simple
+        {true, 1, true, 1, 1024, 80, true, 1, true},          // Good
+        {true, 1, true, 1, 2048, 100, true, 1, true},         // Beautiful
+        {true, 1, true, 1, 2048, 120, true, 1, true},         // Fantastic
     };
     constexpr int count = static_cast<int>(sizeof(levels) / sizeof(levels[0]));
     return levels[std::clamp(level, 0, count - 1)];
