@@ -33,6 +33,7 @@ namespace {
 constexpr int kMaxLights = 4;
 constexpr int kSurfaceUnit = 0; // texture units
 constexpr int kShadowUnit = 1;
+constexpr int kDepthUnit = 2; // the opaque pass's depth, under the water
 
 // Per surface: shine (times the sun's colour at the highlight) before the texture's own alpha.
 float SpecularOf(Surface s) {
@@ -82,7 +83,7 @@ struct LitUniforms {
     int color, color2, layer, marks, meshUV, tiling, markSize, junctions, specular, surfaces, shadowMap,
         shadowTexel, shadowFade, skyAmbient, groundAmbient, lightCount, lightDirection, lightColor, eye, fogColor,
         fogDensity, horizon, zenith, time;
-    int waterCount, waterArea, waterLevel, detailDepth;
+    int waterCount, waterArea, waterLevel, detailDepth, foam, sceneDepth, depthRange;
 };
 
 // The sun's view of the world around the camera.
@@ -138,6 +139,11 @@ struct State {
     Renderer::Stats stats;
     int64_t frames = 0;
     int decal = 0; // the depth-bias step the lit draws have set
+    GLuint depthCopy = 0; // the opaque pass's depth, for the water's shore foam
+    GLuint depthCopyFrame = 0;
+    int depthCopyWidth = 0; // (px)
+    int depthCopyHeight = 0;
+    bool depthCopyRefused = false; // the driver would not blit the depth: water goes without foam
 };
 
 State* state = nullptr;
@@ -450,6 +456,8 @@ struct Pass {
     bool shadowsOnAll; // every draw takes the shadow, not only the ground and big shapes
     bool detail;       // textured surfaces light their grain per pixel
     Waters waters;
+    float near, far;   // (m) of the projection
+    bool foam = false; // the depth under the water is there to read
 };
 
 void LookUp(Shader& l, LitUniforms& u) {
@@ -488,6 +496,9 @@ void LookUp(Shader& l, LitUniforms& u) {
     u.waterArea = l.Uniform("uWaterArea[0]");
     u.waterLevel = l.Uniform("uWaterLevel[0]");
     u.detailDepth = l.Uniform("uDetailDepth");
+    u.foam = l.Uniform("uFoam");
+    u.sceneDepth = l.Uniform("uSceneDepth");
+    u.depthRange = l.Uniform("uDepthRange");
 }
 
 bool BuildLit(LitProgram& p, int features, std::string* error) {
@@ -565,6 +576,9 @@ void PrepareLit(LitProgram& p, const Pass& pass) {
     glUniform4fv(u.waterArea, kMaxWaters, pass.waters.area);
     glUniform1fv(u.waterLevel, kMaxWaters, pass.waters.level);
     glUniform1f(u.detailDepth, kDetailDepth);
+    glUniform1i(u.foam, pass.foam ? 1 : 0);
+    glUniform1i(u.sceneDepth, kDepthUnit);
+    glUniform2f(u.depthRange, pass.near, pass.far);
     glUniform1i(u.lightCount, count);
     glUniform3fv(u.lightDirection, kMaxLights, dirs);
     glUniform3fv(u.lightColor, kMaxLights, colors);
@@ -797,6 +811,47 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Copies the bound frame's depth into a texture the water reads to find its shallows; false when
+// the driver refuses (the frame's depth format differs), after which it is not tried again.
+bool CopyDepth(int width, int height) {
+    State& s = *state;
+    if (s.depthCopyRefused) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    if (!s.depthCopy || s.depthCopyWidth != width || s.depthCopyHeight != height) {
+        if (!s.depthCopy) {
+            glGenTextures(1, &s.depthCopy);
+            glGenFramebuffers(1, &s.depthCopyFrame);
+        }
+        glActiveTexture(GL_TEXTURE0 + kDepthUnit);
+        glBindTexture(GL_TEXTURE_2D, s.depthCopy);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glActiveTexture(GL_TEXTURE0);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.depthCopyFrame);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, s.depthCopy, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        s.depthCopyWidth = width;
+        s.depthCopyHeight = height;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.depthCopyFrame);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    bool ok = glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    if (!ok) {
+        s.depthCopyRefused = true;
+        Log::Warning("renderer: the frame's depth cannot be copied; water is drawn without shore foam");
+    }
+    return ok;
+}
+
 // The first few water surfaces drawn, each a flat rectangle at its bounds' middle height.
 Waters WatersIn(const std::vector<Draw>& opaque, const std::vector<Draw>& clear) {
     Waters w;
@@ -836,6 +891,11 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     std::vector<Draw> clear;
     std::vector<Draw> casters;
     CollectDraws(cam, view, frustum, shadowBox.get(), opaque, clear, casters);
+    // Opaque water goes last, over the depth of what lies under it.
+    std::vector<Draw> water;
+    auto isWater = [](const Draw& d) { return d.material && d.material->texture == Surface::Water; };
+    std::copy_if(opaque.begin(), opaque.end(), std::back_inserter(water), isWater);
+    opaque.erase(std::remove_if(opaque.begin(), opaque.end(), isWater), opaque.end());
     // Near ones first, so the rasteriser skips the hidden pixels of those behind.
     std::sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.viewDepth < b.viewDepth; });
     std::stable_sort(clear.begin(), clear.end(), [](const Draw& a, const Draw& b) { return a.viewDepth > b.viewDepth; });
@@ -869,8 +929,16 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     glBindTexture(GL_TEXTURE_2D, shadow.on ? state->shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
     ++state->pass;
-    Pass pass{viewProjection, eye, colours, fog, shadow, q.shadowsOnAll, q.normalDetail, WatersIn(opaque, clear)};
+    Pass pass{viewProjection, eye, colours, fog, shadow, q.shadowsOnAll, q.normalDetail, WatersIn(water, clear),
+              cam.nearClipPlane, far};
     DrawMeshes(opaque, pass, stats);
+    if (!water.empty()) {
+        pass.foam = CopyDepth(width, height);
+        glActiveTexture(GL_TEXTURE0 + kDepthUnit);
+        glBindTexture(GL_TEXTURE_2D, pass.foam ? state->depthCopy : 0);
+        glActiveTexture(GL_TEXTURE0);
+        DrawMeshes(water, pass, stats);
+    }
     glDisable(GL_CULL_FACE);
     if (sky) DrawSky(viewProjection, eye, colours, fog, far);
 
@@ -1002,6 +1070,10 @@ void Renderer::Shutdown() {
         glDeleteFramebuffers(1, &state->shadowFrame);
     }
     glDeleteVertexArrays(1, &state->emptyVao);
+    if (state->depthCopy) {
+        glDeleteTextures(1, &state->depthCopy);
+        glDeleteFramebuffers(1, &state->depthCopyFrame);
+    }
     ReleaseSceneFrame(*state);
     delete state;
     state = nullptr;

@@ -158,6 +158,9 @@ in float vTone;
 uniform vec3 uEye;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
+uniform int uFoam;
+uniform highp sampler2D uSceneDepth; // the opaque pass's depth
+uniform vec2 uDepthRange;            // (m) near, far
 in vec3 vWorld;
 #endif
 #if defined(SHADOWS) || defined(TEXTURED) || defined(WATER) || defined(TWO_TONE)
@@ -202,6 +205,19 @@ vec3 WaterNormal(vec2 p) {
     g += d2 * 0.08 * cos(dot(d2, p) * 1.7 + uTime * 1.9);
     g += d3 * 0.06 * cos(dot(d3, p) * 3.1 + uTime * 2.6);
     return normalize(vec3(-g.x, 1.0, -g.y));
+}
+
+// Foam where the water is thin along the view: over the shallows, round rocks, quays and hulls.
+float ShoreFoam(float distance) {
+    if (uFoam == 0) return 0.0;
+    float d = texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r * 2.0 - 1.0;
+    float n = uDepthRange.x;
+    float f = uDepthRange.y;
+    float behind = 2.0 * f * n / ((f + n) - d * (f - n)); // (m) view depth of what lies under
+    float thick = (behind / distance - 1.0) * length(uEye - vWorld); // (m) of water along the ray
+    float band = 1.0 - smoothstep(0.0, 0.9, thick);
+    float ripple = 0.5 + 0.5 * sin(thick * 7.0 - uTime * 2.2 + sin(vWorld.x * 0.8) + sin(vWorld.z * 0.7));
+    return smoothstep(0.4, 0.8, band * (0.6 + 0.4 * ripple));
 }
 #endif
 
@@ -308,6 +324,9 @@ void main() {
     vec3 h = normalize(v - uLightDirection[0]);
     c = mix(c, sky, f) + uLightColor[0] * (pow(max(dot(n, h), 0.0), 64.0) * lit);
     alpha = mix(base.a, 1.0, f);
+    float foam = ShoreFoam(distance);
+    c = mix(c, vec3(0.93, 0.95, 0.96) * (vAmbient + vSun * lit), foam);
+    alpha = max(alpha, foam);
 #endif
 #else
     vec3 c = vColor;
