@@ -437,7 +437,7 @@ void DrawShadowMap(const ShadowView& v, const std::vector<Draw>& casters, int si
 void SetColor3(int location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
 
 constexpr int kMaxWaters = 4;
-constexpr float kDetailDepth = 0.012f; // (m) of relief a surface's grain is lit with
+constexpr float kDetailDepth = 0.05f; // (m) of relief a surface's grain is lit with
 
 // The water surfaces in view, for the shore band on the ground that meets them.
 struct Waters {
