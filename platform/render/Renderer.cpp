@@ -96,15 +96,8 @@ struct ShadowView {
 };
 
 // The lit program's variants, by a mask of what the draw needs.
-enum LitFeature {
-    kShadows = 1,
-    kTextured = 2,
-    kWater = 4,
-    kTwoTone = 8,
-    kSoftShadows = 16,
-    kDetail = 32,
-    kLitVariants = 64
-};
+enum LitFeature { kShadows = 1, kTextured = 2, kWater = 4, kTwoTone = 8, kSoftShadows = 16, kDetail = 32,
+                  kLitVariants = 64 };
 struct LitProgram {
     Shader shader;
     LitUniforms u{};
@@ -166,7 +159,9 @@ void UpTangents(const Mesh& mesh, GpuMesh& g) {
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
         const auto& tris = mesh.GetTriangles(s);
         for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-            auto a = static_cast<size_t>(tris[i]), b = static_cast<size_t>(tris[i + 1]), c = static_cast<size_t>(tris[i + 2]);
+            auto a = static_cast<size_t>(tris[i]);
+            auto b = static_cast<size_t>(tris[i + 1]);
+            auto c = static_cast<size_t>(tris[i + 2]);
             if (n[a].y < 0.5f) continue;
             Vector3 e1 = v[b] - v[a], e2 = v[c] - v[a];
             Vector2 d1 = uv[b] - uv[a], d2 = uv[c] - uv[a];
@@ -629,7 +624,8 @@ void SetDecal(int step) {
 void DrawMeshes(const std::vector<Draw>& draws, const Pass& pass, Renderer::Stats& stats) {
     LitProgram* current = nullptr;
     for (const Draw& d : draws) {
-        LitProgram& p = LitFor(FeaturesOf(d, pass.shadow.on && (pass.shadowsOnAll || Receives(d)), pass.shadow.taps > 1, pass.detail));
+        bool shadows = pass.shadow.on && (pass.shadowsOnAll || Receives(d));
+        LitProgram& p = LitFor(FeaturesOf(d, shadows, pass.shadow.taps > 1, pass.detail));
         if (&p != current) {
             p.shader.Use();
             if (p.prepared != state->pass) {

@@ -2,8 +2,8 @@
 
 namespace tw::Shaders {
 
-// Built in variants: SHADOWS (the sun's map; SOFT_SHADOWS filters it wider and fades it out), TEXTURED (a procedural surface;
-// DETAIL lights its grain per pixel), WATER, TWO_TONE.
+// Built in variants: SHADOWS (the sun's map; SOFT_SHADOWS filters it wider and fades it out),
+// TEXTURED (a procedural surface; DETAIL lights its grain per pixel), WATER, TWO_TONE.
 // Without any of them the whole colour is worked out per vertex. Light is per vertex throughout:
 // on llvmpipe the pixels are the frame's cost, and the shapes are low-poly.
 const char* const kLitVertex = R"(

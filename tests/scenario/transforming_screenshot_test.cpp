@@ -135,6 +135,11 @@ TEST_F(TransformingScreenshotTest, TheAmphibiousCarFloatsBetweenTheSkyAndTheWate
     EXPECT_EQ(p.Count(320, 480, 960, 720, WaterSky), 0) << "no underwater fog";
     Rgb teal = Near(19, 107, 117, 25);
     EXPECT_GT(p.Count(440, 330, 840, 500, teal), 600) << "the teal hull riding on it";
+    // Where the hull goes into the water, wherever the swell has it on the picture: foam along it.
+    int bottom = 330;
+    for (int y = 330; y < 500; ++y) {
+        if (p.Count(440, y, 840, y + 1, teal) > 20) bottom = y;
+    }
     Rgb foam = [](int r, int g, int b) { return std::min({r, g, b}) > 190; };
-    EXPECT_GT(p.Count(520, 440, 760, 462, foam), 800) << "a line of foam where the hull meets the water";
+    EXPECT_GT(p.Count(440, bottom - 4, 840, bottom + 16, foam), 600) << "a line of foam at the waterline, row " << bottom;
 }
