@@ -88,3 +88,41 @@ TEST(WorldScreenshotTest, ARoadOnTheGroundHidesItAllTheWayToTheHorizon) {
     EXPECT_GT(rows, 60) << "the road runs from the bottom of the box up to the horizon";
     EXPECT_EQ(through, 0) << "grass showing through the road";
 }
+
+// A sand beach sloping into the sea, seen from the water: foam where they meet, and the sand over the
+// waterline darker with wet than the dry sand higher up.
+TEST(WorldScreenshotTest, ABeachMeetsTheSeaWithFoamAndWetSand) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    TestFolder dir("beachshot");
+    std::string scene = dir.Write("beach.json", R"({ "name": "beach", "objects": [
+        { "name": "Sun", "rotation": [50, -30, 0], "components": [ { "type": "Light", "intensity": 1.0 } ] },
+        { "name": "Cam", "position": [0, 4, -5], "rotation": [12, 0, 0], "components": [
+            { "type": "Camera", "farClipPlane": 1000, "backgroundColor": [0.4, 0.6, 0.9, 1] } ] },
+        { "name": "Water", "position": [0, 0, 50], "scale": [40, 1, 40], "components": [
+            { "type": "MeshFilter", "mesh": "plane" },
+            { "type": "MeshRenderer", "materials": [
+                { "name": "water", "texture": "water", "color": [0.12, 0.42, 0.6, 1] } ] } ] },
+        { "name": "Beach", "position": [0, 0, 20], "rotation": [-6, 0, 0], "scale": [200, 1, 60], "components": [
+            { "type": "MeshFilter", "mesh": "box" },
+            { "type": "MeshRenderer", "materials": [
+                { "name": "sand", "texture": "sand", "color": [0.76, 0.68, 0.5, 1] } ] } ] } ] })");
+    Shot s;
+    ASSERT_TRUE(Take(scene, 5, dir, s, "beach"));
+    auto sand = [](int r, int g, int b) { return r > b + 40 && g > b + 20; };
+    auto foam = [](int r, int g, int b) { return std::min({r, g, b}) > 200; };
+    auto luma = [&](int x, int y) {
+        const unsigned char* p = s.data + (static_cast<size_t>(y) * s.w + x) * 3;
+        return 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+    };
+    for (int x : {320, 640, 960}) {
+        // Down the column: the sky, the beach, then the first foam below it.
+        int top = 0;
+        while (top < s.h && s.Count(x, top, x + 1, top + 1, sand) == 0) ++top;
+        int line = top;
+        while (line < s.h && s.Count(x, line, x + 1, line + 1, foam) == 0) ++line;
+        ASSERT_LT(line, s.h) << "no foam under the beach in column " << x;
+        EXPECT_GE(s.Count(x, line, x + 1, line + 6, foam), 3) << "a band of foam, not a speck, in column " << x;
+        ASSERT_GT(line - top, 50) << "the beach's rows in column " << x;
+        EXPECT_LT(luma(x, line - 5), luma(x, top + 10) * 0.8) << "wet sand over the waterline in column " << x;
+    }
+}
