@@ -80,7 +80,7 @@ struct Draw {
 // Uniform locations of the lit program, looked up once.
 struct LitUniforms {
     int model, viewProjection, normalMatrix, shadowMatrix, shadowOffset, toneSplit, toneBand;
-    int color, color2, layer, marks, meshUV, tiling, markSize, junctions, specular, surfaces, shadowMap,
+    int color, color2, layer, marks, meshUV, tiling, markSize, markAlongU, dashPeriod, junctions, specular, surfaces, shadowMap,
         shadowTexel, shadowFade, skyAmbient, groundAmbient, lightCount, lightDirection, lightColor, eye, fogColor,
         fogDensity, horizon, zenith, time;
     int waterCount, waterArea, waterLevel, detailDepth, foam, sceneDepth, depthRange;
@@ -470,6 +470,8 @@ void LookUp(Shader& l, LitUniforms& u) {
     u.meshUV = l.Uniform("uMeshUV");
     u.tiling = l.Uniform("uTiling");
     u.markSize = l.Uniform("uMarkSize");
+    u.markAlongU = l.Uniform("uMarkAlongU");
+    u.dashPeriod = l.Uniform("uDashPeriod");
     u.junctions = l.Uniform("uJunctions");
     u.specular = l.Uniform("uSpecular");
     u.surfaces = l.Uniform("uSurfaces");
@@ -598,13 +600,20 @@ int FeaturesOf(const Draw& d, bool shadows, bool soft, bool detail) {
     return f;
 }
 
-// The lane marks' size in metres from the face looking up, and where crossings leave them out.
+// The lane marks along the longer side of the face looking up, in metres, and where crossings leave
+// them out.
 void SetMarks(const LitUniforms& u, const Material& m, const Draw& d) {
     glUniform1i(u.marks, static_cast<int>(m.marks));
     if (m.marks == LaneMarks::None) return;
     float sizeU = d.model.MultiplyVector(d.gpu->upU).magnitude();
     float sizeV = d.model.MultiplyVector(d.gpu->upV).magnitude();
-    glUniform2f(u.markSize, sizeU, sizeV);
+    bool alongU = sizeU > sizeV;
+    float across = alongU ? sizeV : sizeU;
+    float along = alongU ? sizeU : sizeV;
+    glUniform1i(u.markAlongU, alongU ? 1 : 0);
+    glUniform2f(u.markSize, across, along);
+    // About 12 m of dash and gap.
+    glUniform1f(u.dashPeriod, along / std::max(std::round(along / 12.0f), 1.0f));
     glUniform3f(u.junctions, m.junctionFirst, m.junctionEvery, m.junctionWidth);
 }
 

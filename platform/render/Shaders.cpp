@@ -30,7 +30,9 @@ out vec3 vShadow;
 uniform int uMeshUV;
 uniform float uTiling;
 out vec2 vSurfaceUV;
-out vec3 vMark; // the mesh's uv and whether the face looks up, for lane marks
+uniform vec2 uMarkSize;  // (m) across and along the lane marks
+uniform int uMarkAlongU; // the marks run along the mesh's u rather than its v
+out vec3 vLane;          // (m) from the marks' centre line and from their start; 1 where the face looks up
 uniform int uWaterCount;
 uniform vec4 uWaterArea[4];   // (m) x0, z0, x1, z1 of each water surface in view
 uniform float uWaterLevel[4]; // (m)
@@ -96,7 +98,8 @@ void main() {
         vec3 a = abs(n);
         vSurfaceUV = ((a.y >= a.x && a.y >= a.z) ? world.xz : (a.x >= a.z ? world.zy : world.xy)) / uTiling;
     }
-    vMark = vec3(aUV, n.y > 0.5 ? 1.0 : 0.0);
+    vec2 m = uMarkAlongU != 0 ? aUV.yx : aUV;
+    vLane = vec3((m.x - 0.5) * uMarkSize.x, m.y * uMarkSize.y, n.y > 0.5 ? 1.0 : 0.0);
     vAboveWater = AboveWater(world.xyz);
 #ifdef DETAIL
     vPosition = world.xyz;
@@ -134,11 +137,12 @@ in vec3 vShadow;
 #ifdef TEXTURED
 uniform mediump sampler2DArray uSurfaces;
 uniform float uLayer;
-uniform int uMarks;      // 0 none, 1 road, 2 runway
-uniform vec2 uMarkSize;  // (m) of the mesh's uv square along u and v
-uniform vec3 uJunctions; // (m) first crossing, spacing (0: none), width
+uniform int uMarks;        // 0 none, 1 road, 2 runway
+uniform vec2 uMarkSize;    // (m) across and along
+uniform float uDashPeriod; // (m) of a road's dash and gap
+uniform vec3 uJunctions;   // (m) first crossing, spacing (0: none), width
 in vec2 vSurfaceUV;
-in vec3 vMark;
+in vec3 vLane;
 in float vAboveWater;
 #ifdef DETAIL
 uniform float uDetailDepth; // (m) of relief for the surface's full brightness range
@@ -222,34 +226,31 @@ float ShoreFoam(float distance) {
 #endif
 
 #ifdef TEXTURED
-// A line `halfWidth` either side of 0, its edge softened over the pixel's footprint `fw`, and faded
-// to its mean cover once it is thinner than a pixel, so far marks neither crawl nor vanish.
-float Stripe(float d, float halfWidth, float fw) {
-    return clamp((halfWidth - abs(d)) / fw + 0.5, 0.0, 1.0) * min(2.0 * halfWidth / fw, 1.0);
+// A line `halfWidth` either side of 0, its edge softened over the pixel's footprint (`inv` is one
+// over it), and faded to its mean cover once it is thinner than a pixel, so far marks neither crawl
+// nor vanish.
+float Stripe(float d, float halfWidth, float inv) {
+    return clamp((halfWidth - abs(d)) * inv + 0.5, 0.0, 1.0) * min(2.0 * halfWidth * inv, 1.0);
 }
 
-// How much paint covers this point, in metres on the mesh's uv along its longer side.
+// How much paint covers this point.
 float LaneMark() {
-    bool alongU = uMarkSize.x > uMarkSize.y;
-    vec2 size = alongU ? uMarkSize.yx : uMarkSize;
-    vec2 m = alongU ? vMark.yx : vMark.xy;
-    float across = (m.x - 0.5) * size.x; // (m) from the centre line
-    float along = m.y * size.y;          // (m) from the start
-    vec2 fw = max(fwidth(vec2(across, along)), vec2(1e-4));
-    float side = size.x * 0.5 - abs(across); // (m) in from the edge
+    float across = vLane.x;
+    float along = vLane.y;
+    vec2 inv = 1.0 / max(fwidth(vLane.xy), vec2(1e-4));
+    float side = uMarkSize.x * 0.5 - abs(across); // (m) in from the edge
     float paint;
     if (uMarks == 1) {
-        // A 3 m dash every 12 m or so, a whole number of them, so joined tiles line up.
-        float period = size.y / max(floor(size.y / 12.0 + 0.5), 1.0);
-        float dash = Stripe(fract(along / period) * period - 1.5, 1.5, fw.y);
-        paint = max(Stripe(across, 0.15, fw.x) * dash, Stripe(side - 0.5, 0.12, fw.x));
+        // A 3 m dash in every period, a whole number of them, so joined tiles line up; solid edges.
+        float dash = Stripe(fract(along / uDashPeriod) * uDashPeriod - 1.5, 1.5, inv.y);
+        paint = max(Stripe(across, 0.15, inv.x) * dash, Stripe(side - 0.5, 0.12, inv.x));
     } else {
         // Runway: bars over the threshold at each end, 30 m dashes down the middle between them, edges.
-        float end = min(along, size.y - along); // (m) from the nearer end
-        float bars = Stripe(fract(abs(across) / 3.0) * 3.0 - 1.5, 0.75, fw.x) * step(3.0, abs(across)) *
-                     step(1.5, side) * Stripe(end - 21.0, 15.0, fw.y);
-        float dash = Stripe(fract((along - 45.0) / 50.0) * 50.0 - 15.0, 15.0, fw.y) * step(45.0, end);
-        paint = max(max(bars, Stripe(across, 0.45, fw.x) * dash), Stripe(side - 1.0, 0.45, fw.x));
+        float end = min(along, uMarkSize.y - along); // (m) from the nearer end
+        float bars = Stripe(fract(abs(across) / 3.0) * 3.0 - 1.5, 0.75, inv.x) * step(3.0, abs(across)) *
+                     step(1.5, side) * Stripe(end - 21.0, 15.0, inv.y);
+        float dash = Stripe(fract((along - 45.0) / 50.0) * 50.0 - 15.0, 15.0, inv.y) * step(45.0, end);
+        paint = max(max(bars, Stripe(across, 0.45, inv.x) * dash), Stripe(side - 1.0, 0.45, inv.x));
     }
     if (uJunctions.y > 0.0) {
         float k = along - uJunctions.x;
@@ -309,7 +310,7 @@ void main() {
 #endif
     base.rgb *= tex.rgb * 2.0;
     shine *= tex.a * 2.0;
-    if (uMarks != 0) base.rgb = mix(base.rgb, vec3(0.86, 0.86, 0.8), LaneMark() * vMark.z);
+    if (uMarks != 0) base.rgb = mix(base.rgb, vec3(0.86, 0.86, 0.8), LaneMark() * vLane.z);
     if (vAboveWater < 1.0) base.rgb = Shore(base.rgb, tex.r);
 #endif
     vec3 c = base.rgb * (vAmbient + sun * lit) + uLightColor[0] * (shine * lit);
