@@ -29,6 +29,8 @@ SHOTS = [
     ("endless-level1", 6, 1, 420, THROTTLE),
     ("combat-level1", 5, 1, 420, THROTTLE + [{"frame": 400, "key": "Left Shift"}]),
     ("water-level1", 7, 1, 420, THROTTLE),
+    ("harbour", 7, None, 660, THROTTLE + [{"frame": 600, "axis": "Vertical", "value": 0}]),
+    ("airfield", 3, None, 60, []),
 ]
 
 

@@ -6,6 +6,23 @@ namespace tw {
 
 namespace {
 const char* const kMainColor = "_Color";
+constexpr int kMaxDecal = 8;
+
+// [first, every, width] in metres: finite, the spacing and width not below 0.
+void ReadJunctions(const json& j, Material& m) {
+    const char* expected = "[first, every, width] in metres, every and width 0 or more";
+    if (!j.is_array() || j.size() != 3) ThrowExpected(expected, j);
+    float v[3];
+    for (size_t i = 0; i < 3; ++i) {
+        if (!j[i].is_number()) ThrowExpected(expected, j);
+        v[i] = j[i].get<float>();
+        if (!std::isfinite(v[i])) ThrowExpected(expected, j);
+    }
+    if (v[1] < 0 || v[2] < 0) ThrowExpected(expected, j);
+    m.junctionFirst = v[0];
+    m.junctionEvery = v[1];
+    m.junctionWidth = v[2];
+}
 } // namespace
 
 void Material::SetColor(const std::string& property, const Color& c) {
@@ -55,9 +72,18 @@ void Codec<std::shared_ptr<Material>>::Read(const json& j, std::shared_ptr<Mater
         } else if (key == "tiling") {
             Codec<float>::Read(value, m->tiling, ctx);
             if (!(m->tiling > 0) || !std::isfinite(m->tiling)) ThrowExpected("a tiling above 0", value);
+        } else if (key == "marks") {
+            Codec<LaneMarks>::Read(value, m->marks, ctx);
+        } else if (key == "junctions") {
+            ReadJunctions(value, *m);
+        } else if (key == "decal") {
+            if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > kMaxDecal) {
+                ThrowExpected("a decal step from 0 to 8", value);
+            }
+            m->decal = value.get<int>();
         } else {
             throw FieldError("unknown material key \"" + key +
-                             "\" (expected name, color, colors, texture, uv or tiling)");
+                             "\" (expected name, color, colors, texture, uv, tiling, marks, junctions or decal)");
         }
     }
     ctx.field = base;
@@ -79,6 +105,9 @@ json Codec<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material>& v,
         out["uv"] = Codec<SurfaceUV>::Write(v->uv, ctx);
         out["tiling"] = Codec<float>::Write(v->tiling, ctx);
     }
+    if (v->marks != LaneMarks::None) out["marks"] = Codec<LaneMarks>::Write(v->marks, ctx);
+    if (v->junctionEvery > 0) out["junctions"] = json::array({v->junctionFirst, v->junctionEvery, v->junctionWidth});
+    if (v->decal != 0) out["decal"] = v->decal;
     return out;
 }
 

@@ -33,6 +33,7 @@ namespace {
 constexpr int kMaxLights = 4;
 constexpr int kSurfaceUnit = 0; // texture units
 constexpr int kShadowUnit = 1;
+constexpr int kDepthUnit = 2; // the opaque pass's depth, under the water
 
 // Per surface: shine (times the sun's colour at the highlight) before the texture's own alpha.
 float SpecularOf(Surface s) {
@@ -54,6 +55,9 @@ struct GpuMesh {
     GLuint vbo = 0;
     GLuint ebo = 0;
     std::vector<std::pair<GLsizei, GLsizei>> subMeshes; // first index, index count
+    // Along the first face that looks up, the mesh-space step per unit of u and of v: lane marks
+    // are measured in metres whichever way the mesh lays its uv.
+    Vector3 upU, upV;
 };
 
 struct SpriteVertex {
@@ -76,9 +80,10 @@ struct Draw {
 // Uniform locations of the lit program, looked up once.
 struct LitUniforms {
     int model, viewProjection, normalMatrix, shadowMatrix, shadowOffset, toneSplit, toneBand;
-    int color, color2, layer, marks, meshUV, tiling, markRepeat, markAlongU, specular, surfaces, shadowMap,
+    int color, color2, layer, marks, meshUV, tiling, markSize, markAlongU, dashPeriod, junctions, specular, surfaces, shadowMap,
         shadowTexel, shadowFade, skyAmbient, groundAmbient, lightCount, lightDirection, lightColor, eye, fogColor,
         fogDensity, horizon, zenith, time;
+    int waterCount, waterArea, waterLevel, detailDepth, foam, sceneDepth, depthRange;
 };
 
 // The sun's view of the world around the camera.
@@ -91,7 +96,8 @@ struct ShadowView {
 };
 
 // The lit program's variants, by a mask of what the draw needs.
-enum LitFeature { kShadows = 1, kTextured = 2, kWater = 4, kTwoTone = 8, kSoftShadows = 16, kLitVariants = 32 };
+enum LitFeature { kShadows = 1, kTextured = 2, kWater = 4, kTwoTone = 8, kSoftShadows = 16, kDetail = 32,
+                  kLitVariants = 64 };
 struct LitProgram {
     Shader shader;
     LitUniforms u{};
@@ -125,6 +131,12 @@ struct State {
     std::vector<SpriteVertex> spriteVertices;
     Renderer::Stats stats;
     int64_t frames = 0;
+    int decal = 0; // the depth-bias step the lit draws have set
+    GLuint depthCopy = 0; // the opaque pass's depth, for the water's shore foam
+    GLuint depthCopyFrame = 0;
+    int depthCopyWidth = 0; // (px)
+    int depthCopyHeight = 0;
+    bool depthCopyRefused = false; // the driver would not blit the depth: water goes without foam
 };
 
 State* state = nullptr;
@@ -134,6 +146,32 @@ void ReleaseMesh(GpuMesh& g) {
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ebo);
     g.vao = g.vbo = g.ebo = 0;
+}
+
+// dPosition/du and dPosition/dv on the first triangle whose normal looks up, or the plain axes.
+void UpTangents(const Mesh& mesh, GpuMesh& g) {
+    g.upU = Vector3::right();
+    g.upV = Vector3::forward();
+    const auto& v = mesh.vertices();
+    const auto& n = mesh.normals();
+    const auto& uv = mesh.uv();
+    if (uv.size() != v.size() || n.size() != v.size()) return;
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const auto& tris = mesh.GetTriangles(s);
+        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+            auto a = static_cast<size_t>(tris[i]);
+            auto b = static_cast<size_t>(tris[i + 1]);
+            auto c = static_cast<size_t>(tris[i + 2]);
+            if (n[a].y < 0.5f) continue;
+            Vector3 e1 = v[b] - v[a], e2 = v[c] - v[a];
+            Vector2 d1 = uv[b] - uv[a], d2 = uv[c] - uv[a];
+            float det = d1.x * d2.y - d2.x * d1.y;
+            if (std::fabs(det) < 1e-12f) continue;
+            g.upU = (e1 * d2.y - e2 * d1.y) / det;
+            g.upV = (e2 * d1.x - e1 * d2.x) / det;
+            return;
+        }
+    }
 }
 
 GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
@@ -158,6 +196,7 @@ GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh) {
         Vector2 t = hasUV ? uv[i] : Vector2::zero();
         data.insert(data.end(), {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, t.x, t.y});
     }
+    UpTangents(*mesh, g);
     std::vector<GLuint> indices;
     g.subMeshes.clear();
     for (int s = 0; s < mesh->subMeshCount(); ++s) {
@@ -392,6 +431,16 @@ void DrawShadowMap(const ShadowView& v, const std::vector<Draw>& casters, int si
 
 void SetColor3(int location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
 
+constexpr int kMaxWaters = 4;
+constexpr float kDetailDepth = 0.05f; // (m) of relief a surface's grain is lit with
+
+// The water surfaces in view, for the shore band on the ground that meets them.
+struct Waters {
+    int count = 0;
+    float area[kMaxWaters * 4] = {}; // (m) x0, z0, x1, z1 each
+    float level[kMaxWaters] = {};    // (m)
+};
+
 // What every lit draw of one camera pass shares.
 struct Pass {
     Matrix4x4 viewProjection;
@@ -400,6 +449,10 @@ struct Pass {
     Fog fog;
     ShadowView shadow;
     bool shadowsOnAll; // every draw takes the shadow, not only the ground and big shapes
+    bool detail;       // textured surfaces light their grain per pixel
+    Waters waters;
+    float near, far;   // (m) of the projection
+    bool foam = false; // the depth under the water is there to read
 };
 
 void LookUp(Shader& l, LitUniforms& u) {
@@ -416,8 +469,10 @@ void LookUp(Shader& l, LitUniforms& u) {
     u.marks = l.Uniform("uMarks");
     u.meshUV = l.Uniform("uMeshUV");
     u.tiling = l.Uniform("uTiling");
-    u.markRepeat = l.Uniform("uMarkRepeat");
+    u.markSize = l.Uniform("uMarkSize");
     u.markAlongU = l.Uniform("uMarkAlongU");
+    u.dashPeriod = l.Uniform("uDashPeriod");
+    u.junctions = l.Uniform("uJunctions");
     u.specular = l.Uniform("uSpecular");
     u.surfaces = l.Uniform("uSurfaces");
     u.shadowMap = l.Uniform("uShadowMap");
@@ -434,6 +489,13 @@ void LookUp(Shader& l, LitUniforms& u) {
     u.horizon = l.Uniform("uHorizon");
     u.zenith = l.Uniform("uZenith");
     u.time = l.Uniform("uTime");
+    u.waterCount = l.Uniform("uWaterCount");
+    u.waterArea = l.Uniform("uWaterArea[0]");
+    u.waterLevel = l.Uniform("uWaterLevel[0]");
+    u.detailDepth = l.Uniform("uDetailDepth");
+    u.foam = l.Uniform("uFoam");
+    u.sceneDepth = l.Uniform("uSceneDepth");
+    u.depthRange = l.Uniform("uDepthRange");
 }
 
 bool BuildLit(LitProgram& p, int features, std::string* error) {
@@ -444,6 +506,7 @@ bool BuildLit(LitProgram& p, int features, std::string* error) {
     if (features & kWater) defines += "#define WATER\n";
     if (features & kTwoTone) defines += "#define TWO_TONE\n";
     if (features & kSoftShadows) defines += "#define SOFT_SHADOWS\n";
+    if (features & kDetail) defines += "#define DETAIL\n";
     if (!p.shader.Build("lit " + std::to_string(features), (defines + Shaders::kLitVertex).c_str(),
                         (defines + Shaders::kLitFragment).c_str(), error)) {
         return false;
@@ -506,6 +569,13 @@ void PrepareLit(LitProgram& p, const Pass& pass) {
         colors[count * 3 + 2] = c.b;
         ++count;
     }
+    glUniform1i(u.waterCount, pass.waters.count);
+    glUniform4fv(u.waterArea, kMaxWaters, pass.waters.area);
+    glUniform1fv(u.waterLevel, kMaxWaters, pass.waters.level);
+    glUniform1f(u.detailDepth, kDetailDepth);
+    glUniform1i(u.foam, pass.foam ? 1 : 0);
+    glUniform1i(u.sceneDepth, kDepthUnit);
+    glUniform2f(u.depthRange, pass.near, pass.far);
     glUniform1i(u.lightCount, count);
     glUniform3fv(u.lightDirection, kMaxLights, dirs);
     glUniform3fv(u.lightColor, kMaxLights, colors);
@@ -520,20 +590,51 @@ bool Receives(const Draw& d) {
     return (m && m->texture != Surface::Flat) || std::max(d.world.size.x, d.world.size.z) > 8.0f;
 }
 
-int FeaturesOf(const Draw& d, bool shadows, bool soft) {
+int FeaturesOf(const Draw& d, bool shadows, bool soft, bool detail) {
     int f = shadows ? (soft ? kShadows | kSoftShadows : kShadows) : 0;
     const Material* m = d.material;
     if (!m) return f;
     if (m->texture == Surface::Water) f |= kWater;
-    else if (m->texture != Surface::Flat) f |= kTextured;
+    else if (m->texture != Surface::Flat) f |= detail ? kTextured | kDetail : kTextured;
     if (m->HasProperty(kSecondColour)) f |= kTwoTone;
     return f;
+}
+
+// The lane marks along the longer side of the face looking up, in metres, and where crossings leave
+// them out.
+void SetMarks(const LitUniforms& u, const Material& m, const Draw& d) {
+    glUniform1i(u.marks, static_cast<int>(m.marks));
+    if (m.marks == LaneMarks::None) return;
+    float sizeU = d.model.MultiplyVector(d.gpu->upU).magnitude();
+    float sizeV = d.model.MultiplyVector(d.gpu->upV).magnitude();
+    bool alongU = sizeU > sizeV;
+    float across = alongU ? sizeV : sizeU;
+    float along = alongU ? sizeU : sizeV;
+    glUniform1i(u.markAlongU, alongU ? 1 : 0);
+    glUniform2f(u.markSize, across, along);
+    // About 12 m of dash and gap.
+    glUniform1f(u.dashPeriod, along / std::max(std::round(along / 12.0f), 1.0f));
+    glUniform3f(u.junctions, m.junctionFirst, m.junctionEvery, m.junctionWidth);
+}
+
+// A decal's depth is pulled towards the eye by its step, in both the slope and the constant term,
+// so it wins over the coplanar faces beneath at any angle and distance.
+void SetDecal(int step) {
+    if (step == state->decal) return;
+    if (step == 0) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    } else {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f * static_cast<float>(step), -2.0f * static_cast<float>(step));
+    }
+    state->decal = step;
 }
 
 void DrawMeshes(const std::vector<Draw>& draws, const Pass& pass, Renderer::Stats& stats) {
     LitProgram* current = nullptr;
     for (const Draw& d : draws) {
-        LitProgram& p = LitFor(FeaturesOf(d, pass.shadow.on && (pass.shadowsOnAll || Receives(d)), pass.shadow.taps > 1));
+        bool shadows = pass.shadow.on && (pass.shadowsOnAll || Receives(d));
+        LitProgram& p = LitFor(FeaturesOf(d, shadows, pass.shadow.taps > 1, pass.detail));
         if (&p != current) {
             p.shader.Use();
             if (p.prepared != state->pass) {
@@ -566,17 +667,14 @@ void DrawMeshes(const std::vector<Draw>& draws, const Pass& pass, Renderer::Stat
             bool meshUV = m->uv == SurfaceUV::Mesh;
             glUniform1i(u.meshUV, meshUV ? 1 : 0);
             glUniform1f(u.tiling, m->tiling);
-            glUniform1i(u.marks, surface == Surface::Asphalt && meshUV ? 1 : 0);
-            // A dash and a gap every 12 m along the longer of the mesh's sides.
-            float alongZ = d.model.MultiplyVector(Vector3(0, 0, d.meshBounds.size.z)).magnitude();
-            float alongX = d.model.MultiplyVector(Vector3(d.meshBounds.size.x, 0, 0)).magnitude();
-            glUniform1i(u.markAlongU, alongX > alongZ ? 1 : 0);
-            glUniform1f(u.markRepeat, std::max(std::max(alongX, alongZ) / 12.0f, 1.0f));
+            SetMarks(u, *m, d);
         }
+        SetDecal(m ? m->decal : 0);
         // A mirroring scale turns the faces' winding round.
         glFrontFace(d.model.determinant() < 0 ? GL_CCW : GL_CW);
         Submit(d, &stats);
     }
+    SetDecal(0);
     glFrontFace(GL_CW);
 }
 
@@ -718,6 +816,66 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Copies the bound frame's depth into a texture the water reads to find its shallows; false when
+// the driver refuses (the frame's depth format differs), after which it is not tried again.
+bool CopyDepth(int width, int height) {
+    State& s = *state;
+    if (s.depthCopyRefused) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    if (!s.depthCopy || s.depthCopyWidth != width || s.depthCopyHeight != height) {
+        if (!s.depthCopy) {
+            glGenTextures(1, &s.depthCopy);
+            glGenFramebuffers(1, &s.depthCopyFrame);
+        }
+        glActiveTexture(GL_TEXTURE0 + kDepthUnit);
+        glBindTexture(GL_TEXTURE_2D, s.depthCopy);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glActiveTexture(GL_TEXTURE0);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.depthCopyFrame);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, s.depthCopy, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        s.depthCopyWidth = width;
+        s.depthCopyHeight = height;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.depthCopyFrame);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    bool ok = glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    if (!ok) {
+        s.depthCopyRefused = true;
+        Log::Warning("renderer: the frame's depth cannot be copied; water is drawn without shore foam");
+    }
+    return ok;
+}
+
+// The first few water surfaces drawn, each a flat rectangle at its bounds' middle height.
+Waters WatersIn(const std::vector<Draw>& opaque, const std::vector<Draw>& clear) {
+    Waters w;
+    for (const auto* list : {&opaque, &clear}) {
+        for (const Draw& d : *list) {
+            if (w.count == kMaxWaters) return w;
+            if (!d.material || d.material->texture != Surface::Water) continue;
+            Vector3 lo = d.world.min(), hi = d.world.max();
+            float* a = w.area + w.count * 4;
+            a[0] = lo.x;
+            a[1] = lo.z;
+            a[2] = hi.x;
+            a[3] = hi.z;
+            w.level[w.count++] = d.world.center.y;
+        }
+    }
+    return w;
+}
+
 void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q, Renderer::Stats& stats) {
     Matrix4x4 view = cam.worldToCameraMatrix();
     Matrix4x4 projection = cam.projectionMatrix(q.drawDistance);
@@ -738,6 +896,11 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     std::vector<Draw> clear;
     std::vector<Draw> casters;
     CollectDraws(cam, view, frustum, shadowBox.get(), opaque, clear, casters);
+    // Opaque water goes last, over the depth of what lies under it.
+    std::vector<Draw> water;
+    auto isWater = [](const Draw& d) { return d.material && d.material->texture == Surface::Water; };
+    std::copy_if(opaque.begin(), opaque.end(), std::back_inserter(water), isWater);
+    opaque.erase(std::remove_if(opaque.begin(), opaque.end(), isWater), opaque.end());
     // Near ones first, so the rasteriser skips the hidden pixels of those behind.
     std::sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.viewDepth < b.viewDepth; });
     std::stable_sort(clear.begin(), clear.end(), [](const Draw& a, const Draw& b) { return a.viewDepth > b.viewDepth; });
@@ -771,8 +934,16 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     glBindTexture(GL_TEXTURE_2D, shadow.on ? state->shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
     ++state->pass;
-    Pass pass{viewProjection, eye, colours, fog, shadow, q.shadowsOnAll};
+    Pass pass{viewProjection, eye, colours, fog, shadow, q.shadowsOnAll, q.normalDetail, WatersIn(water, clear),
+              cam.nearClipPlane, far};
     DrawMeshes(opaque, pass, stats);
+    if (!water.empty()) {
+        pass.foam = CopyDepth(width, height);
+        glActiveTexture(GL_TEXTURE0 + kDepthUnit);
+        glBindTexture(GL_TEXTURE_2D, pass.foam ? state->depthCopy : 0);
+        glActiveTexture(GL_TEXTURE0);
+        DrawMeshes(water, pass, stats);
+    }
     glDisable(GL_CULL_FACE);
     if (sky) DrawSky(viewProjection, eye, colours, fog, far);
 
@@ -865,12 +1036,12 @@ Matrix4x4 Renderer::ModelMatrix(const Transform& t) { return DrawnPose::WorldMat
 
 RenderQuality Renderer::QualityFor(int level) {
     static const RenderQuality levels[] = {
-        {false, 1, false, 0.5f, 0, 0, false, 0.5f},    // Fastest
-        {true, 2, false, 0.75f, 512, 40, false, 0.7f}, // Fast
-        {true, 1, true, 1, 1024, 60, false, 1},        // Simple
-        {true, 1, true, 1, 1024, 80, true, 1},         // Good
-        {true, 1, true, 1, 2048, 100, true, 1},        // Beautiful
-        {true, 1, true, 1, 2048, 120, true, 1},        // Fantastic
+        {false, 1, false, 0.5f, 0, 0, false, 0.5f, false},    // Fastest
+        {true, 2, false, 0.75f, 512, 40, false, 0.7f, false}, // Fast
+        {true, 1, true, 1, 1024, 60, false, 1, false},        // Simple
+        {true, 1, true, 1, 1024, 80, true, 1, true},          // Good
+        {true, 1, true, 1, 2048, 100, true, 1, true},         // Beautiful
+        {true, 1, true, 1, 2048, 120, true, 1, true},         // Fantastic
     };
     constexpr int count = static_cast<int>(sizeof(levels) / sizeof(levels[0]));
     return levels[std::clamp(level, 0, count - 1)];
@@ -904,6 +1075,10 @@ void Renderer::Shutdown() {
         glDeleteFramebuffers(1, &state->shadowFrame);
     }
     glDeleteVertexArrays(1, &state->emptyVao);
+    if (state->depthCopy) {
+        glDeleteTextures(1, &state->depthCopy);
+        glDeleteFramebuffers(1, &state->depthCopyFrame);
+    }
     ReleaseSceneFrame(*state);
     delete state;
     state = nullptr;

@@ -19,6 +19,7 @@ struct RenderQuality {
     bool shadowsOnAll = false; // shadows on every shape, not only the ground and big ones
     float resolution = 1;      // the scene's pixels per window pixel, per side; below 1 it is drawn smaller and
                                // stretched, the UI stays sharp (llvmpipe's frame is its pixels)
+    bool normalDetail = false;  // the ground's and roads' grain lit per pixel, tipping the sun's light
 };
 
 // Draws the scene with OpenGL: every enabled camera by depth, each with the sun's shadow map, the lit

@@ -230,7 +230,7 @@ TEST_F(RenderMeshTest, MaterialsNameTheirSurfaceAndRefuseUnknownOnes) {
     std::string scene = dir_.Write("surfaces.json", R"({ "name": "s", "objects": [
         { "name": "Road", "components": [ { "type": "MeshFilter", "mesh": "plane" }, { "type": "MeshRenderer",
             "materials": [ { "name": "Tar", "color": [0.2, 0.2, 0.2, 1], "texture": "asphalt", "uv": "mesh",
-                             "tiling": 2 } ] } ] },
+                             "tiling": 2, "marks": "road", "junctions": [50, 100, 12], "decal": 2 } ] } ] },
         { "name": "Crate", "components": [ { "type": "MeshFilter", "mesh": "box" },
             { "type": "MeshRenderer", "materials": [ { "name": "Wood", "color": [1, 0, 0, 1] } ] } ] } ] })");
     Engine::Get().LoadSceneNow(scene);
@@ -238,9 +238,16 @@ TEST_F(RenderMeshTest, MaterialsNameTheirSurfaceAndRefuseUnknownOnes) {
     EXPECT_EQ(road->texture, Surface::Asphalt);
     EXPECT_EQ(road->uv, SurfaceUV::Mesh);
     EXPECT_EQ(road->tiling, 2);
+    EXPECT_EQ(road->marks, LaneMarks::Road);
+    EXPECT_EQ(road->junctionFirst, 50);
+    EXPECT_EQ(road->junctionEvery, 100);
+    EXPECT_EQ(road->junctionWidth, 12);
+    EXPECT_EQ(road->decal, 2);
     auto crate = GameObject::Find("Crate")->GetComponent<MeshRenderer>()->sharedMaterial();
     EXPECT_EQ(crate->texture, Surface::Flat) << "a material that names no surface keeps the plain colour";
     EXPECT_EQ(crate->uv, SurfaceUV::World);
+    EXPECT_EQ(crate->marks, LaneMarks::None);
+    EXPECT_EQ(crate->decal, 0) << "only a material that asks for it is pulled over the faces beneath";
     // What a dump writes reads back as the same surface.
     WriteContext w;
     ReadContext r;
@@ -249,6 +256,11 @@ TEST_F(RenderMeshTest, MaterialsNameTheirSurfaceAndRefuseUnknownOnes) {
     EXPECT_EQ(again->texture, Surface::Asphalt);
     EXPECT_EQ(again->uv, SurfaceUV::Mesh);
     EXPECT_EQ(again->tiling, 2);
+    EXPECT_EQ(again->marks, LaneMarks::Road);
+    EXPECT_EQ(again->junctionFirst, 50);
+    EXPECT_EQ(again->junctionEvery, 100);
+    EXPECT_EQ(again->junctionWidth, 12);
+    EXPECT_EQ(again->decal, 2);
     EXPECT_FALSE(Codec<std::shared_ptr<Material>>::Write(crate, w).contains("texture"));
 
     std::vector<std::pair<std::string, std::string>> bad = {
@@ -256,6 +268,12 @@ TEST_F(RenderMeshTest, MaterialsNameTheirSurfaceAndRefuseUnknownOnes) {
         {R"("uv": "screen")", "\"world\" \"mesh\""},
         {R"("tiling": 0)", "a tiling above 0"},
         {R"("tiling": -3)", "a tiling above 0"},
+        {R"("marks": "zebra")", "\"road\" \"runway\""},
+        {R"("junctions": [0, 50])", "[first, every, width]"},
+        {R"("junctions": [0, -50, 14])", "[first, every, width]"},
+        {R"("junctions": [0, 50, "wide"])", "[first, every, width]"},
+        {R"("decal": 9)", "a decal step from 0 to 8"},
+        {R"("decal": 1.5)", "a decal step from 0 to 8"},
     };
     for (const auto& [field, says] : bad) {
         std::string path = dir_.Write("bad.json", R"({ "name": "b", "objects": [ { "name": "A", "components": [

@@ -2,6 +2,7 @@
 // wings out, the rotor car hovering under its rotor, and the amphibious car afloat between the sky
 // and the water (the dived car's fogged view is in water_test.cpp). A window's frames follow the
 // clock, so the heights asked for leave room for a busy machine.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,4 +135,11 @@ TEST_F(TransformingScreenshotTest, TheAmphibiousCarFloatsBetweenTheSkyAndTheWate
     EXPECT_EQ(p.Count(320, 480, 960, 720, WaterSky), 0) << "no underwater fog";
     Rgb teal = Near(19, 107, 117, 25);
     EXPECT_GT(p.Count(440, 330, 840, 500, teal), 600) << "the teal hull riding on it";
+    // Where the hull goes into the water, wherever the swell has it on the picture: foam along it.
+    int bottom = 330;
+    for (int y = 330; y < 500; ++y) {
+        if (p.Count(440, y, 840, y + 1, teal) > 20) bottom = y;
+    }
+    Rgb foam = [](int r, int g, int b) { return std::min({r, g, b}) > 190; };
+    EXPECT_GT(p.Count(440, bottom - 4, 840, bottom + 16, foam), 600) << "a line of foam at the waterline, row " << bottom;
 }
