@@ -130,4 +130,26 @@ std::vector<uint8_t> Make() {
     return out;
 }
 
+std::vector<uint8_t> Halve(const std::vector<uint8_t>& layers, int size) {
+    const int half = std::max(size / 2, 1);
+    const size_t row = static_cast<size_t>(size) * 4;
+    std::vector<uint8_t> out(static_cast<size_t>(kLayers) * half * half * 4);
+    size_t o = 0;
+    for (int layer = 0; layer < kLayers; ++layer) {
+        const uint8_t* base = layers.data() + static_cast<size_t>(layer) * size * row;
+        for (int y = 0; y < half; ++y) {
+            const uint8_t* top = base + static_cast<size_t>(std::min(2 * y, size - 1)) * row;
+            const uint8_t* bottom = base + static_cast<size_t>(std::min(2 * y + 1, size - 1)) * row;
+            for (int x = 0; x < half; ++x) {
+                const size_t left = static_cast<size_t>(std::min(2 * x, size - 1)) * 4;
+                const size_t right = static_cast<size_t>(std::min(2 * x + 1, size - 1)) * 4;
+                for (size_t c = 0; c < 4; ++c) {
+                    out[o++] = static_cast<uint8_t>((top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c] + 2) / 4);
+                }
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace tw::SurfaceTextures
