@@ -19,13 +19,18 @@ float Noise(float x, float y, int period, int seed) {
     int y0 = static_cast<int>(std::floor(y));
     float fx = x - static_cast<float>(x0);
     float fy = y - static_cast<float>(y0);
+    // One division per axis: the divisions were most of the textures' cost at start-up.
     auto wrap = [period](int i) { return ((i % period) + period) % period; };
+    int x1 = wrap(x0);
+    int y1 = wrap(y0);
+    int x2 = x1 + 1 == period ? 0 : x1 + 1;
+    int y2 = y1 + 1 == period ? 0 : y1 + 1;
     float sx = fx * fx * (3 - 2 * fx);
     float sy = fy * fy * (3 - 2 * fy);
-    float a = Hash(wrap(x0), wrap(y0), seed);
-    float b = Hash(wrap(x0 + 1), wrap(y0), seed);
-    float c = Hash(wrap(x0), wrap(y0 + 1), seed);
-    float d = Hash(wrap(x0 + 1), wrap(y0 + 1), seed);
+    float a = Hash(x1, y1, seed);
+    float b = Hash(x2, y1, seed);
+    float c = Hash(x1, y2, seed);
+    float d = Hash(x2, y2, seed);
     return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
 }
 
