@@ -276,7 +276,11 @@ int main(int argc, char** argv) {
         UIEvents::Process();
     };
     if (recorder) script.onApplied = [&](const std::string& action, const nlohmann::json& step) { recorder->ScriptStep(action, step); };
-    if (!headless) engine.render = [] { Window::Draw(); };
+    // A scene is first drawn once its first-frame steps have run, as at start-up: the frame that
+    // loads it would draw the level without what those steps place, and cost a whole draw first.
+    if (!headless) engine.render = [&] {
+        if (!loadApplied) Window::Draw();
+    };
 
     auto last = Clock::now(), paced = last;
     double nextStatus = 1.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace tw::SurfaceTextures {
 namespace {
@@ -114,9 +115,12 @@ Texel Water(float u, float v) {
 
 uint8_t Byte(float x) { return static_cast<uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-} // namespace
+std::future<std::vector<uint8_t>>& Prepared() {
+    static std::future<std::vector<uint8_t>> prepared;
+    return prepared;
+}
 
-std::vector<uint8_t> Make() {
+std::vector<uint8_t> MakeNow() {
     using Maker = Texel (*)(float, float);
     static const Maker makers[kLayers] = {Grass, Dirt, Sand, Asphalt, Concrete, Rock, Metal, Water};
     std::vector<uint8_t> out(static_cast<size_t>(kLayers) * kSize * kSize * 4);
@@ -133,6 +137,16 @@ std::vector<uint8_t> Make() {
         }
     }
     return out;
+}
+} // namespace
+
+std::vector<uint8_t> Make() {
+    if (Prepared().valid()) return Prepared().get();
+    return MakeNow();
+}
+
+void Prepare() {
+    if (!Prepared().valid()) Prepared() = std::async(std::launch::async, MakeNow);
 }
 
 std::vector<uint8_t> Halve(const std::vector<uint8_t>& layers, int size) {
