@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -237,13 +238,15 @@ int main(int argc, char** argv) {
     Clock::time_point loadBegan = started;
     const Scene* before = nullptr;
     bool loadApplied = false;
+    bool backgroundLoad = false; // the last load scope brought no new scene: a background load may still read
     engine.sceneLoading = [&](bool on) {
         loading = on ? 1 : 0;
         if (on) {
             loadBegan = Clock::now();
             before = &engine.activeScene();
-        } else if (&engine.activeScene() != before) {
-            loadApplied = true;
+        } else {
+            loadApplied = &engine.activeScene() != before;
+            backgroundLoad = !loadApplied;
         }
     };
     int exitCode = 0;
@@ -353,6 +356,12 @@ int main(int argc, char** argv) {
     }
     // A clean quit keeps the player's progress.
     Settings::Close();
+    if (backgroundLoad) {
+        // A background read blocked on its file (a pipe nobody writes) cannot be stopped, and the
+        // engine's end would wait for it: everything is saved, so the program ends here.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     Engine::Reset();
     AudioDevice::Close();
     if (!headless) Window::Close();

@@ -230,6 +230,80 @@ TEST_F(ProgramTest, ASignalDuringALoadEndsTheProgram) {
     }
 }
 
+TEST_F(ProgramTest, ClosingTheWindowDuringABackgroundLoadEndsTheProgram) {
+    // The loading overlay reads the next scene on a thread while frames go on; that scene is a
+    // pipe nobody writes to, so the read never ends. The program must end anyway, and promptly.
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    fs::path assets = dir_ / "assets";
+    fs::create_directories(assets / "scenes");
+    for (const auto& entry : fs::directory_iterator(fs::path(TW_SOURCE_DIR) / "assets")) {
+        if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    }
+    std::ofstream(assets / "scenes" / "index.json") << R"({ "scenes": ["start.json", "pipe.json"] })";
+    std::ofstream(assets / "scenes" / "start.json") << R"({ "name": "start", "objects": [
+      { "name": "Camera", "components": [ { "type": "Camera" } ] },
+      { "name": "Loading", "components": [ { "type": "LoadScreen", "load": true, "scene": 1 } ] } ] })";
+    const std::string pipe = (assets / "scenes" / "pipe.json").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+    // A display of the test's own: Xvfb says its number on a pipe once it is ready.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t xvfb = fork();
+    if (xvfb == 0) {
+        close(ready[0]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    close(ready[1]);
+    char number[16] = {};
+    ssize_t got = read(ready[0], number, sizeof(number) - 1);
+    close(ready[0]);
+    ASSERT_GT(got, 0) << "Xvfb did not start";
+    const std::string display = ":" + std::string(number, static_cast<size_t>(got) - (number[got - 1] == '\n' ? 1 : 0));
+
+    pid_t game = fork();
+    if (game == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("TILTWING_ASSETS", assets.c_str(), 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        const std::string data = (dir_ / "data").string();
+        execl(TW_BINARY, TW_BINARY, "--window", "320x240", "--frames", "100000", "--data-dir", data.c_str(), nullptr);
+        _exit(127);
+    }
+    // Once the program opens the pipe a writer can join; holding it open, the read waits for ever.
+    int writer = -1;
+    for (int i = 0; i < 400 && writer < 0; ++i) {
+        writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_GE(writer, 0) << "the program never opened the scene";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(game, SIGTERM); // what the window manager's close comes to: the frame loop stops
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ended = waitpid(game, &status, WNOHANG) == game;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        kill(game, SIGKILL);
+        waitpid(game, &status, 0);
+    }
+    if (writer >= 0) close(writer);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    EXPECT_TRUE(ended) << "waited for the background load";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 TEST_F(ProgramTest, BackKeyInTheGarageAsksBeforeQuitting) {
     struct Case {
         const char* answer; // clicked on the question, or none
