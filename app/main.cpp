@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
             before = &engine.activeScene();
         } else {
             loadApplied = &engine.activeScene() != before;
-            backgroundLoad = !loadApplied;
+            backgroundLoad = !loadApplied && engine.loadError().empty();
         }
     };
     int exitCode = 0;
