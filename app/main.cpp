@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/Shader.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/UIEvents.h"
 #include "platform/window/DeviceInput.h"
@@ -205,6 +207,8 @@ int main(int argc, char** argv) {
     if (!headless) {
         std::string error;
         Window::KeepFrames(!screenshot.empty()); // only a screenshot needs the frame read back
+        // Linked programs from the last run: the driver skips compiling them.
+        if (!dir.empty()) Shader::SetCacheFolder(dir + "/shader-cache");
         if (!Window::Open(width, height, "Tiltwing", &error)) {
             std::cerr << "tiltwing: cannot open the window (" << error << "); use --headless\n";
             Settings::Close();
@@ -228,7 +232,24 @@ int main(int argc, char** argv) {
     Engine& engine = Engine::Get();
     // A recorded window advances like a headless run: loads finish in the frame they would there.
     engine.waitForBackgroundLoads = headless || recorder;
-    engine.sceneLoading = [](bool on) { loading = on ? 1 : 0; };
+    using Clock = std::chrono::steady_clock;
+    // For --status: a load holds the frames up from its start until its scene's first frame is
+    // drawn (the frame after the load, when the scene's first-frame steps have run).
+    // A background load still reading opens and closes a scope each frame: only a new scene counts.
+    Clock::time_point loadBegan = started;
+    const Scene* before = nullptr;
+    bool loadApplied = false;
+    bool backgroundLoad = false; // the last load scope brought no new scene: a background load may still read
+    engine.sceneLoading = [&](bool on) {
+        loading = on ? 1 : 0;
+        if (on) {
+            loadBegan = Clock::now();
+            before = &engine.activeScene();
+        } else {
+            loadApplied = &engine.activeScene() != before;
+            backgroundLoad = !loadApplied && engine.loadError().empty();
+        }
+    };
     int exitCode = 0;
     if (level) {
         GameManager::level = *level;
@@ -267,9 +288,12 @@ int main(int argc, char** argv) {
         UIEvents::Process();
     };
     if (recorder) script.onApplied = [&](const std::string& action, const nlohmann::json& step) { recorder->ScriptStep(action, step); };
-    if (!headless) engine.render = [] { Window::Draw(); };
+    // A scene is first drawn once its first-frame steps have run, as at start-up: the frame that
+    // loads it would draw the level without what those steps place, and cost a whole draw first.
+    if (!headless) engine.render = [&] {
+        if (!loadApplied) Window::Draw();
+    };
 
-    using Clock = std::chrono::steady_clock;
     auto last = Clock::now(), paced = last;
     double nextStatus = 1.0;
     while (exitCode == 0 && !stopRequested && !windowClosed && !engine.quitRequested()) {
@@ -282,6 +306,8 @@ int main(int argc, char** argv) {
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
         }
+        const bool firstOfScene = loadApplied;
+        loadApplied = false;
         auto work = Clock::now();
         net.Poll();
         engine.Frame(dt);
@@ -306,6 +332,12 @@ int main(int argc, char** argv) {
             std::cout << "first frame done after "
                       << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() << " ms"
                       << std::endl;
+        }
+        if (status && firstOfScene && engine.loadError().empty()) {
+            const Scene& now = engine.activeScene();
+            std::cout << "scene " << now.buildIndex() << " " << now.name() << ": first frame "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - loadBegan).count()
+                      << " ms after its load began" << std::endl;
         }
         while (status && Time::time() + 1e-6 >= nextStatus) {
             std::cout << StatusLine() << std::endl;
@@ -333,6 +365,12 @@ int main(int argc, char** argv) {
     }
     // A clean quit keeps the player's progress.
     Settings::Close();
+    if (backgroundLoad) {
+        // A background read blocked on its file (a pipe nobody writes) cannot be stopped, and the
+        // engine's end would wait for it: everything is saved, so the program ends here.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     Engine::Reset();
     AudioDevice::Close();
     if (!headless) Window::Close();

@@ -1,5 +1,9 @@
 #include "core/NavigationManager.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -61,34 +65,49 @@ void CollectKeys(const nlohmann::json& objects, std::set<std::string>& keys) {
     }
 }
 
-// The screen keys of every scene in the index, read once per index.
-const std::set<std::string>& SceneKeys() {
+// Whether a scene of the index has a screen `key`, answered once per key and index. Only a file
+// whose text holds the key as a JSON string is parsed, and the search stops at the first that has
+// it: the garage asks for a level's screen while it starts, and parsing every scene took 30 ms.
+bool SomeSceneHas(const std::string& key) {
     static std::vector<std::string> files;
-    static std::set<std::string> keys;
+    static std::map<std::string, bool> answers;
     // A scene or an index that cannot be read says so when it is loaded; its keys are not known here.
     std::vector<std::string> now;
     try {
         for (int i = 0; i < SceneIndex::count(); ++i) now.push_back(SceneIndex::PathOf(i));
     } catch (const std::exception&) {
     }
-    if (now == files) return keys;
-    files = now;
-    keys.clear();
+    if (now != files) {
+        files = now;
+        answers.clear();
+    }
+    if (auto it = answers.find(key); it != answers.end()) return it->second;
+    const std::string quoted = nlohmann::json(key).dump();
+    bool found = false;
     for (const std::string& file : files) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find(quoted) == std::string::npos) continue;
         try {
             nlohmann::json doc = SceneLoader::ReadFile(file);
+            std::set<std::string> keys;
             CollectKeys(doc.value("objects", nlohmann::json::array()), keys);
             CollectKeys(doc.value("templates", nlohmann::json::array()), keys);
+            found = keys.contains(key);
         } catch (const std::exception&) {
         }
+        if (found) break;
     }
-    return keys;
+    answers.emplace(key, found);
+    return found;
 }
 
 // A screen the game opens by name but no scene has is a fault of the scenes: said once per name.
 void ReportMissing(const std::string& key) {
     static std::set<std::string> reported;
-    if (SceneKeys().contains(key)) {
+    if (SomeSceneHas(key)) {
         Log::Debug("screens: \"" + key + "\" is not a screen of this scene; not opened");
         return;
     }

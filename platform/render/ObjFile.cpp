@@ -8,26 +8,47 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <sstream>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace tw {
 namespace {
+// The words of one line, split at white space as a stream would split them; string streams made
+// the models' parse a tenth of the garage's start.
+class Words {
+public:
+    explicit Words(std::string_view line) : rest_(line) {}
+    bool Next(std::string_view& word) {
+        size_t start = 0;
+        while (start < rest_.size() && Space(rest_[start])) ++start;
+        size_t end = start;
+        while (end < rest_.size() && !Space(rest_[end])) ++end;
+        word = rest_.substr(start, end - start);
+        rest_ = rest_.substr(end);
+        return !word.empty();
+    }
+
+private:
+    static bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+    std::string_view rest_;
+};
+
 class Parser {
 public:
     Parser(const std::string& source) : source_(source) {}
 
     std::shared_ptr<Mesh> Run(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
+        for (size_t at = 0; at < text.size();) {
+            size_t newline = text.find('\n', at);
+            std::string_view line(text.data() + at, (newline == std::string::npos ? text.size() : newline) - at);
+            at = newline == std::string::npos ? text.size() : newline + 1;
             ++lineNo_;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::istringstream words(line);
-            std::string key;
-            if (!(words >> key) || key[0] == '#') continue;
+            Words words(line);
+            std::string_view key;
+            if (!words.Next(key) || key[0] == '#') continue;
             if (key == "v") {
                 Vector3 p = Read3(words, "a position");
                 positions_.push_back({-p.x, p.y, p.z});
@@ -43,7 +64,7 @@ public:
             } else if (key == "usemtl") {
                 if (!subMeshes_.back().empty()) subMeshes_.emplace_back();
             } else if (key != "o" && key != "g" && key != "s" && key != "mtllib" && key != "l") {
-                Fail("unknown statement \"" + key + "\"");
+                Fail("unknown statement \"" + std::string(key) + "\"");
             }
         }
         while (subMeshes_.size() > 1 && subMeshes_.back().empty()) subMeshes_.pop_back();
@@ -64,23 +85,30 @@ public:
 
 private:
     using Key = std::tuple<int, int, int>; // position, uv, normal; -1 for none
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<uint64_t>()((static_cast<uint64_t>(static_cast<uint32_t>(std::get<0>(k))) << 32) ^
+                                         (static_cast<uint64_t>(static_cast<uint32_t>(std::get<1>(k))) << 16) ^
+                                         static_cast<uint32_t>(std::get<2>(k)));
+        }
+    };
 
     [[noreturn]] void Fail(const std::string& what, bool withLine = true) const {
         throw MeshLoadError(source_ + (withLine ? ":" + std::to_string(lineNo_) : std::string()) + ": " + what);
     }
 
-    float ReadFloat(std::istringstream& words, const char* what) {
-        std::string w;
-        if (!(words >> w)) Fail(std::string("expected ") + what + ", the line ends");
+    float ReadFloat(Words& words, const char* what) {
+        std::string_view w;
+        if (!words.Next(w)) Fail(std::string("expected ") + what + ", the line ends");
         float f = 0;
         auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), f);
         if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(f)) {
-            Fail(std::string("expected a number in ") + what + ", got \"" + w + "\"");
+            Fail(std::string("expected a number in ") + what + ", got \"" + std::string(w) + "\"");
         }
         return f;
     }
 
-    Vector3 Read3(std::istringstream& words, const char* what) {
+    Vector3 Read3(Words& words, const char* what) {
         float x = ReadFloat(words, what);
         float y = ReadFloat(words, what);
         float z = ReadFloat(words, what);
@@ -88,21 +116,22 @@ private:
     }
 
     // OBJ indices count from 1; negative ones count back from the latest element.
-    int Index(const std::string& text, size_t count, const char* what) {
+    int Index(std::string_view text, size_t count, const char* what) {
         int i = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), i);
         if (ec != std::errc() || end != text.data() + text.size() || i == 0) {
-            Fail(std::string("bad ") + what + " index \"" + text + "\"");
+            Fail(std::string("bad ") + what + " index \"" + std::string(text) + "\"");
         }
         long resolved = i > 0 ? i - 1 : static_cast<long>(count) + i;
         if (resolved < 0 || resolved >= static_cast<long>(count)) {
-            Fail(std::string(what) + " index " + text + " is outside the " + std::to_string(count) + " defined so far");
+            Fail(std::string(what) + " index " + std::string(text) + " is outside the " + std::to_string(count) +
+                 " defined so far");
         }
         return static_cast<int>(resolved);
     }
 
-    int Corner(const std::string& word) {
-        std::string parts[3];
+    int Corner(std::string_view word) {
+        std::string_view parts[3];
         size_t at = 0;
         int n = 0;
         for (; n < 3; ++n) {
@@ -111,7 +140,7 @@ private:
             if (slash == std::string::npos) break;
             at = slash + 1;
         }
-        if (n == 3) Fail("bad face corner \"" + word + "\"");
+        if (n == 3) Fail("bad face corner \"" + std::string(word) + "\"");
         Key key{Index(parts[0], positions_.size(), "position"),
                 parts[1].empty() ? -1 : Index(parts[1], uvs_.size(), "texture coordinate"),
                 parts[2].empty() ? -1 : Index(parts[2], normals_.size(), "normal")};
@@ -127,10 +156,10 @@ private:
         return index;
     }
 
-    void Face(std::istringstream& words) {
+    void Face(Words& words) {
         std::vector<int> corners;
-        std::string w;
-        while (words >> w) corners.push_back(Corner(w));
+        std::string_view w;
+        while (words.Next(w)) corners.push_back(Corner(w));
         if (corners.size() < 3) Fail("a face needs at least 3 corners, got " + std::to_string(corners.size()));
         // A fan, wound the other way round: with X mirrored, that keeps the file's front faces in front.
         for (size_t i = 1; i + 1 < corners.size(); ++i) {
@@ -147,7 +176,7 @@ private:
     std::vector<Vector3> normalsOut_;
     std::vector<Vector2> uv_;
     std::vector<Key> keys_;
-    std::map<Key, int> lookup_;
+    std::unordered_map<Key, int, KeyHash> lookup_;
     std::vector<std::vector<int>> subMeshes_{1};
 };
 } // namespace

@@ -983,7 +983,13 @@ void MakeSurfaceTexture(State& s) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, s.surfaceTexture);
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, SurfaceTextures::kSize, SurfaceTextures::kSize,
                  SurfaceTextures::kLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    // Not glGenerateMipmap: on llvmpipe it compiles a blit program, a fifth of the start-up.
+    for (int level = 1, size = SurfaceTextures::kSize; size > 1; ++level) {
+        texels = SurfaceTextures::Halve(texels, size);
+        size /= 2;
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, size, size, SurfaceTextures::kLayers, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texels.data());
+    }
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);

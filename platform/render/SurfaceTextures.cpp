@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace tw::SurfaceTextures {
 namespace {
@@ -19,13 +20,18 @@ float Noise(float x, float y, int period, int seed) {
     int y0 = static_cast<int>(std::floor(y));
     float fx = x - static_cast<float>(x0);
     float fy = y - static_cast<float>(y0);
+    // One division per axis: the divisions were most of the textures' cost at start-up.
     auto wrap = [period](int i) { return ((i % period) + period) % period; };
+    int x1 = wrap(x0);
+    int y1 = wrap(y0);
+    int x2 = x1 + 1 == period ? 0 : x1 + 1;
+    int y2 = y1 + 1 == period ? 0 : y1 + 1;
     float sx = fx * fx * (3 - 2 * fx);
     float sy = fy * fy * (3 - 2 * fy);
-    float a = Hash(wrap(x0), wrap(y0), seed);
-    float b = Hash(wrap(x0 + 1), wrap(y0), seed);
-    float c = Hash(wrap(x0), wrap(y0 + 1), seed);
-    float d = Hash(wrap(x0 + 1), wrap(y0 + 1), seed);
+    float a = Hash(x1, y1, seed);
+    float b = Hash(x2, y1, seed);
+    float c = Hash(x1, y2, seed);
+    float d = Hash(x2, y2, seed);
     return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
 }
 
@@ -109,9 +115,12 @@ Texel Water(float u, float v) {
 
 uint8_t Byte(float x) { return static_cast<uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-} // namespace
+std::future<std::vector<uint8_t>>& Prepared() {
+    static std::future<std::vector<uint8_t>> prepared;
+    return prepared;
+}
 
-std::vector<uint8_t> Make() {
+std::vector<uint8_t> MakeNow() {
     using Maker = Texel (*)(float, float);
     static const Maker makers[kLayers] = {Grass, Dirt, Sand, Asphalt, Concrete, Rock, Metal, Water};
     std::vector<uint8_t> out(static_cast<size_t>(kLayers) * kSize * kSize * 4);
@@ -124,6 +133,38 @@ std::vector<uint8_t> Make() {
                 out[i++] = Byte(t.g);
                 out[i++] = Byte(t.b);
                 out[i++] = Byte(t.shine);
+            }
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::vector<uint8_t> Make() {
+    if (Prepared().valid()) return Prepared().get();
+    return MakeNow();
+}
+
+void Prepare() {
+    if (!Prepared().valid()) Prepared() = std::async(std::launch::async, MakeNow);
+}
+
+std::vector<uint8_t> Halve(const std::vector<uint8_t>& layers, int size) {
+    const int half = std::max(size / 2, 1);
+    const size_t row = static_cast<size_t>(size) * 4;
+    std::vector<uint8_t> out(static_cast<size_t>(kLayers) * half * half * 4);
+    size_t o = 0;
+    for (int layer = 0; layer < kLayers; ++layer) {
+        const uint8_t* base = layers.data() + static_cast<size_t>(layer) * size * row;
+        for (int y = 0; y < half; ++y) {
+            const uint8_t* top = base + static_cast<size_t>(std::min(2 * y, size - 1)) * row;
+            const uint8_t* bottom = base + static_cast<size_t>(std::min(2 * y + 1, size - 1)) * row;
+            for (int x = 0; x < half; ++x) {
+                const size_t left = static_cast<size_t>(std::min(2 * x, size - 1)) * 4;
+                const size_t right = static_cast<size_t>(std::min(2 * x + 1, size - 1)) * 4;
+                for (size_t c = 0; c < 4; ++c) {
+                    out[o++] = static_cast<uint8_t>((top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c] + 2) / 4);
+                }
             }
         }
     }

@@ -18,6 +18,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SurfaceTextures.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ImmediatePass.h"
 #include "platform/ui/UIDraw.h"
@@ -159,6 +160,7 @@ bool Window::Open(int width, int height, const std::string& title, std::string* 
     // Touches arrive as fingers of their own; no mouse copies of them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SurfaceTextures::Prepare();
     // Pads start after the first frame (see PumpEvents): their scan would delay it.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Fail(error, std::string("SDL cannot start: ") + SDL_GetError());

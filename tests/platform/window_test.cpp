@@ -1,7 +1,13 @@
 // The window draws a lit scene and saves it: run under a display (CTest wraps it in Xvfb).
 #include <cmath>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,6 +22,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
 #include "platform/window/Window.h"
 #include "tests/support/TestFolder.h"
 
@@ -140,4 +147,67 @@ TEST(WindowTest, F3ShowsTheFrameTimeAndUnkeptFramesCannotBeSaved) {
     EXPECT_TRUE(Window::SaveScreenshot((dir / "kept.png").string(), &why)) << why;
     Window::Close();
     Engine::Reset();
+}
+
+TEST(WindowTest, ProgramCacheServesOnlySoundFilesAndRewritesTheRest) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY to open a window on";
+    std::string error;
+    ASSERT_TRUE(Window::Open(320, 240, "window test", &error)) << error;
+    TestFolder dir("programs");
+    Shader::SetCacheFolder((dir / "cache").string());
+    const char* vertex = "uniform vec4 uShift;\nvoid main() { gl_Position = uShift; }\n";
+    const char* fragment = "out vec4 colour;\nuniform vec4 uColor;\nvoid main() { colour = uColor; }\n";
+    Shader program;
+    auto build = [&] {
+        std::string why;
+        EXPECT_TRUE(program.Build("cached", vertex, fragment, &why)) << why;
+        EXPECT_GE(program.Uniform("uColor"), 0);
+        return program.fromCache();
+    };
+    EXPECT_FALSE(build());
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "cache")) files.push_back(entry.path());
+    if (files.empty()) {
+        Shader::SetCacheFolder("");
+        Window::Close();
+        GTEST_SKIP() << "this driver offers no program binaries";
+    }
+    ASSERT_EQ(files.size(), 1u);
+    const std::filesystem::path file = files[0];
+    EXPECT_TRUE(build());
+
+    auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto put = [&](const std::string& text) {
+        std::filesystem::remove_all(file);
+        std::ofstream(file, std::ios::binary) << text;
+    };
+    const std::string sound = bytes();
+    const size_t header = 32; // magic, format, three lengths, checksum
+    struct Case {
+        const char* damage;
+        std::function<void()> make;
+    };
+    std::vector<Case> cases = {
+        {"cut short", [&] { put(sound.substr(0, sound.size() - 7)); }},
+        {"one byte longer", [&] { put(sound + "x"); }},
+        {"empty", [&] { put(""); }},
+        {"another magic", [&] { put("XX" + sound.substr(2)); }},
+        {"another driver or source in the key", [&] { std::string t = sound; t[header + 3] ^= 1; put(t); }},
+        {"a changed binary", [&] { std::string t = sound; t[t.size() - 9] ^= 0x40; put(t); }},
+        {"a binary length past the file", [&] { std::string t = sound; t[16] = '\x7f'; put(t); }},
+        {"a pipe in its place", [&] { std::filesystem::remove(file); ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        EXPECT_FALSE(build()) << c.damage << ": used";
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << c.damage << ": not written again";
+        EXPECT_EQ(bytes().size(), sound.size()) << c.damage << ": not written again";
+        EXPECT_TRUE(build()) << c.damage << ": the rewritten file is not used";
+    }
+    program.Destroy();
+    Shader::SetCacheFolder("");
+    Window::Close();
 }

@@ -163,19 +163,51 @@ TEST_F(ProgramTest, ScriptStepsThatCannotActAreRefusedOrWarnedInOneLine) {
     }
 }
 
-TEST_F(ProgramTest, ASignalDuringALoadEndsTheProgram) {
-    // Scenes read from a pipe nobody writes to: the load waits for ever. The later load runs in a
-    // copy of the assets whose scene 1, reached by a button of scene 0, is the pipe.
-    fs::path assets = dir_ / "assets";
+namespace {
+// A copy of the assets (linked) whose scene index is `start` and then pipe.json, left for the test
+// to make.
+fs::path PipeAssets(const fs::path& dir, const std::string& start) {
+    fs::path assets = dir / "assets";
     fs::create_directories(assets / "scenes");
     for (const auto& entry : fs::directory_iterator(fs::path(TW_SOURCE_DIR) / "assets")) {
         if (entry.path().filename() != "scenes") fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
     }
     std::ofstream(assets / "scenes" / "index.json") << R"({ "scenes": ["start.json", "pipe.json"] })";
-    std::ofstream(assets / "scenes" / "start.json") << R"({ "name": "start", "objects": [
+    std::ofstream(assets / "scenes" / "start.json") << start;
+    return assets;
+}
+
+// A program reading `pipe` has it open once a writer can join; holding it open, the read waits for
+// ever. -1 when the program never opened it.
+int JoinAsWriter(const std::string& pipe) {
+    int writer = -1;
+    for (int i = 0; i < 400 && writer < 0; ++i) {
+        writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return writer;
+}
+
+// Sends `sig` and gives the program five seconds to end; false (and killed) when it does not.
+bool EndsAfter(pid_t pid, int sig, int& status) {
+    kill(pid, sig);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+}
+} // namespace
+
+TEST_F(ProgramTest, ASignalDuringALoadEndsTheProgram) {
+    // Scenes read from a pipe nobody writes to: the load waits for ever. The later load runs in a
+    // copy of the assets whose scene 1, reached by a button of scene 0, is the pipe.
+    fs::path assets = PipeAssets(dir_.path(), R"({ "name": "start", "objects": [
       { "name": "Canvas", "components": [ { "type": "RectTransform" }, { "type": "Canvas" } ], "children": [
         { "name": "Go", "components": [ { "type": "RectTransform", "sizeDelta": [200, 40] }, { "type": "Image" },
-            { "type": "Button" }, { "type": "LoadLevelOnDown", "level": 1 } ] } ] } ] })";
+            { "type": "Button" }, { "type": "LoadLevelOnDown", "level": 1 } ] } ] } ] })");
     std::string first = (dir_ / "scene.json").string(), later = (assets / "scenes" / "pipe.json").string();
     ASSERT_EQ(mkfifo(first.c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(later.c_str(), 0600), 0);
@@ -204,30 +236,71 @@ TEST_F(ProgramTest, ASignalDuringALoadEndsTheProgram) {
                 execv(TW_BINARY, argv.data());
                 _exit(127);
             }
-            // Once the program opens the pipe a writer can join; holding it open, the read waits.
-            int writer = -1;
-            for (int i = 0; i < 400 && writer < 0; ++i) {
-                writer = open(c.pipe.c_str(), O_WRONLY | O_NONBLOCK);
-                if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
+            int writer = JoinAsWriter(c.pipe);
             EXPECT_GE(writer, 0) << c.load << " load: the program never opened the scene";
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            kill(pid, sig);
             int status = 0;
-            bool ended = false;
-            for (int i = 0; i < 100 && !ended; ++i) {
-                ended = waitpid(pid, &status, WNOHANG) == pid;
-                if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (!ended) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-            }
+            bool ended = EndsAfter(pid, sig, status);
             if (writer >= 0) close(writer);
             EXPECT_TRUE(ended) << c.load << " load, signal " << sig << ": waited for the load";
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << c.load << " load, signal " << sig;
         }
     }
+}
+
+TEST_F(ProgramTest, ClosingTheWindowDuringABackgroundLoadEndsTheProgram) {
+    // The loading overlay reads the next scene on a thread while frames go on; that scene is a
+    // pipe nobody writes to, so the read never ends. The program must end anyway, and promptly.
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    fs::path assets = PipeAssets(dir_.path(), R"({ "name": "start", "objects": [
+      { "name": "Camera", "components": [ { "type": "Camera" } ] },
+      { "name": "Loading", "components": [ { "type": "LoadScreen", "load": true, "scene": 1 } ] } ] })");
+    const std::string pipe = (assets / "scenes" / "pipe.json").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+    // A display of the test's own: Xvfb says its number on a pipe once it is ready.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t xvfb = fork();
+    if (xvfb == 0) {
+        close(ready[0]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    close(ready[1]);
+    char number[16] = {};
+    ssize_t got = read(ready[0], number, sizeof(number) - 1);
+    close(ready[0]);
+    ASSERT_GT(got, 0) << "Xvfb did not start";
+    const std::string display = ":" + std::string(number, static_cast<size_t>(got) - (number[got - 1] == '\n' ? 1 : 0));
+
+    pid_t game = fork();
+    if (game == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("TILTWING_ASSETS", assets.c_str(), 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        const std::string data = (dir_ / "data").string();
+        execl(TW_BINARY, TW_BINARY, "--window", "320x240", "--frames", "100000", "--data-dir", data.c_str(), nullptr);
+        _exit(127);
+    }
+    int writer = JoinAsWriter(pipe);
+    EXPECT_GE(writer, 0) << "the program never opened the scene";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int status = 0;
+    // What the window manager's close comes to: the frame loop stops.
+    bool ended = EndsAfter(game, SIGTERM, status);
+    if (writer >= 0) close(writer);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    EXPECT_TRUE(ended) << "waited for the background load";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(ProgramTest, BackKeyInTheGarageAsksBeforeQuitting) {
