@@ -4,6 +4,7 @@
 
 #include "core/GameManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/log/Log.h"
 
@@ -34,8 +35,13 @@ void VehicleControl::Update() {
     // Until the scene has placed its player the panel stays as the scene drew it.
     GameManager* gm = GameManager::instance.get();
     if (!gm || !gm->player) return;
-    bool want = Wanted();
-    if (control->activeSelf() != want) control->SetActive(want);
+    const int64_t frame = Time::frameCount();
+    if (gm->player->instanceId() != seenPlayer_ || frame - seenFrame_ >= kRecheckFrames || frame < seenFrame_) {
+        seenPlayer_ = gm->player->instanceId();
+        seenFrame_ = frame;
+        want_ = Wanted();
+    }
+    if (control->activeSelf() != want_) control->SetActive(want_);
 }
 
 TW_COMPONENT(VehicleControl, Behaviour)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,4 +24,11 @@ public:
 
 private:
     bool Wanted() const;
+
+    // The tree walk runs only when the player changes and a few times a second besides, since a
+    // part can join a vehicle in play; every frame it was a measurable share of a level's frame.
+    static constexpr int64_t kRecheckFrames = 15;
+    uint64_t seenPlayer_ = 0; // instance id: an address may be reused by the next player
+    int64_t seenFrame_ = 0; // Time::frameCount() of the last walk
+    bool want_ = false;
 };
