@@ -110,6 +110,7 @@ struct State {
     GLuint shadowTexture = 0;
     GLuint shadowFrame = 0;
     int shadowSize = 0; // (texels) of shadowTexture
+    uint64_t shadowKey = 0; // what the map holds: the sun's box and every caster's shape and pose
     GLuint emptyVao = 0; // the sky's triangle needs no vertices
     GLuint sceneFrame = 0; // the scene below the window's size, stretched onto it
     GLuint sceneColor = 0;
@@ -125,6 +126,9 @@ struct State {
     std::vector<SpriteVertex> spriteVertices;
     Renderer::Stats stats;
     int64_t frames = 0;
+    // The frame's enabled lights, looked up once: each look-up walks every object, and a city has tens
+    // of thousands.
+    std::vector<Light*> lights;
 };
 
 State* state = nullptr;
@@ -255,6 +259,34 @@ void CollectDraws(const Camera& cam, const Matrix4x4& view, const Frustum& frust
     }
 }
 
+// Ground, roads and water: wide and thin. Their middles say little about how near they are, and
+// they hide little but each other.
+bool Slab(const Bounds& world) {
+    float reach = std::max(world.size.x, world.size.z);
+    return reach > 20.0f && world.size.y < 0.1f * reach;
+}
+
+// (m) from the eye up or down to the slab, 0 inside its thickness.
+float HeightGap(const Bounds& world, const Vector3& eye) {
+    float top = world.center.y + world.size.y * 0.5f;
+    float bottom = world.center.y - world.size.y * 0.5f;
+    return eye.y > top ? eye.y - top : (eye.y < bottom ? bottom - eye.y : 0.0f);
+}
+
+// Near ones first, so the rasteriser skips the hidden pixels of those behind; the slabs after the
+// rest, the one nearest the eye's height first, so the things standing on the ground hide it and the
+// road hides the ground and the sea under it. (Sorted by their middles, the harbour's water was shaded
+// under the whole city's ground.)
+void SortOpaque(std::vector<Draw>& opaque, const Vector3& eye) {
+    auto slabs = std::stable_partition(opaque.begin(), opaque.end(), [](const Draw& d) { return !Slab(d.world); });
+    std::sort(opaque.begin(), slabs, [](const Draw& a, const Draw& b) { return a.viewDepth < b.viewDepth; });
+    std::sort(slabs, opaque.end(), [&eye](const Draw& a, const Draw& b) {
+        float ga = HeightGap(a.world, eye);
+        float gb = HeightGap(b.world, eye);
+        return ga != gb ? ga < gb : a.viewDepth < b.viewDepth;
+    });
+}
+
 // The counts are the cameras' own: the shadow pass counts its casters apart.
 void Submit(const Draw& d, Renderer::Stats* stats) {
     glBindVertexArray(d.gpu->vao);
@@ -289,10 +321,7 @@ Fog FogOf(const Sky& sky, float far) {
     return {sky.horizon, 1.3f / std::max(far, 1.0f)};
 }
 
-Light* Sun() {
-    auto lights = Light::allLights();
-    return lights.empty() ? nullptr : lights[0];
-}
+Light* Sun() { return state->lights.empty() ? nullptr : state->lights[0]; }
 
 Vector3 SunDirection(const Light& sun) { return DrawnPose::Rotation(sun.gameObject()->transform()) * Vector3::forward(); }
 
@@ -361,8 +390,32 @@ void EnsureShadowMap(int size) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-// The casters' depths seen from the sun; leaves the caller's frame buffer bound again.
+// FNV-1a over the sun's box and the casters, each by its mesh's version, part and pose.
+uint64_t ShadowKey(const ShadowView& v, const std::vector<Draw>& casters, int size) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(&size, sizeof size);
+    mix(v.lightViewProjection.m, sizeof v.lightViewProjection.m);
+    for (const Draw& d : casters) {
+        mix(&d.gpu->version, sizeof d.gpu->version);
+        mix(&d.subMesh, sizeof d.subMesh);
+        mix(d.model.m, sizeof d.model.m);
+    }
+    return h;
+}
+
+// The casters' depths seen from the sun; leaves the caller's frame buffer bound again. When neither
+// the sun's box nor any caster has moved since the last map, that map still holds: a parked car under
+// a still camera costs no shadow pass.
 void DrawShadowMap(const ShadowView& v, const std::vector<Draw>& casters, int size, Renderer::Stats& stats) {
+    stats.shadowCasters += static_cast<int>(casters.size());
+    uint64_t key = ShadowKey(v, casters, size);
+    if (state->shadowTexture && state->shadowSize == size && key == state->shadowKey) return;
+    state->shadowKey = key;
+    ++stats.shadowMaps;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     EnsureShadowMap(size);
@@ -385,7 +438,6 @@ void DrawShadowMap(const ShadowView& v, const std::vector<Draw>& casters, int si
         glUniformMatrix4fv(modelLight, 1, GL_FALSE, m.m);
         Submit(d, nullptr);
     }
-    stats.shadowCasters += static_cast<int>(casters.size());
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
@@ -494,7 +546,7 @@ void PrepareLit(LitProgram& p, const Pass& pass) {
     float dirs[kMaxLights * 3] = {};
     float colors[kMaxLights * 3] = {};
     int count = 0;
-    for (Light* l : Light::allLights()) {
+    for (Light* l : state->lights) {
         if (count == kMaxLights) break;
         Vector3 f = SunDirection(*l);
         Color c = l->color * std::max(l->intensity, 0.0f);
@@ -738,8 +790,7 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     std::vector<Draw> clear;
     std::vector<Draw> casters;
     CollectDraws(cam, view, frustum, shadowBox.get(), opaque, clear, casters);
-    // Near ones first, so the rasteriser skips the hidden pixels of those behind.
-    std::sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.viewDepth < b.viewDepth; });
+    SortOpaque(opaque, eye);
     std::stable_sort(clear.begin(), clear.end(), [](const Draw& a, const Draw& b) { return a.viewDepth > b.viewDepth; });
 
     auto start = std::chrono::steady_clock::now();
@@ -936,6 +987,7 @@ void Renderer::DrawScene(int width, int height) {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    state->lights = Light::allLights();
     for (Camera* cam : Camera::allCameras()) {
         DrawCamera(*cam, w, h, q, stats);
         ++stats.cameras;
