@@ -126,8 +126,11 @@ struct State {
     std::vector<SpriteVertex> spriteVertices;
     Renderer::Stats stats;
     int64_t frames = 0;
-    // The frame's enabled lights, looked up once: each look-up walks every object, and a city has tens
-    // of thousands.
+    // What the frame draws, gathered in one walk over the scene: every look-up walks every object, and
+    // a city has tens of thousands. Lights are the enabled ones.
+    std::vector<MeshRenderer*> renderers;
+    std::vector<ParticleSystem*> particleSystems;
+    std::vector<LensFlare*> flares;
     std::vector<Light*> lights;
 };
 
@@ -232,7 +235,7 @@ struct Frustum {
 // into it (`casters`, opaque only).
 void CollectDraws(const Camera& cam, const Matrix4x4& view, const Frustum& frustum, const Frustum* shadowBox,
                   std::vector<Draw>& opaque, std::vector<Draw>& clear, std::vector<Draw>& casters) {
-    for (MeshRenderer* r : Engine::Get().FindObjectsOfType<MeshRenderer>()) {
+    for (MeshRenderer* r : state->renderers) {
         if (!r->enabled() || !Sees(cam, *r->gameObject())) continue;
         auto mesh = r->drawnMesh();
         if (!mesh || mesh->subMeshCount() == 0) continue;
@@ -718,7 +721,7 @@ void DrawParticles(const Camera& cam, const Matrix4x4& view, const RenderQuality
         float depth;
     };
     std::vector<Billboard> all;
-    for (ParticleSystem* ps : Engine::Get().FindObjectsOfType<ParticleSystem>()) {
+    for (ParticleSystem* ps : state->particleSystems) {
         if (!ps->enabled() || !Sees(cam, *ps->gameObject())) continue;
         bool local = ps->simulationSpace == SimulationSpace::Local;
         Matrix4x4 toWorld = DrawnPose::WorldMatrix(ps->gameObject()->transform());
@@ -749,7 +752,7 @@ void DrawFlares(const Camera& cam, const Matrix4x4& view, Renderer::Stats& stats
     Quaternion facing = DrawnPose::Rotation(t);
     float tanHalf = std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad);
     int count = 0;
-    for (LensFlare* f : Engine::Get().FindObjectsOfType<LensFlare>()) {
+    for (LensFlare* f : state->flares) {
         if (!f->enabled() || !Sees(cam, *f->gameObject()) || !(f->brightness > 0)) continue;
         Vector3 p = DrawnPose::Position(f->gameObject()->transform());
         float depth = view.MultiplyPoint3x4(p).z;
@@ -855,6 +858,28 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
         glFinish();
         stats.sceneMs += Milliseconds(start);
     }
+}
+
+// The active objects' renderers, particle systems, lens flares and enabled lights, in the order the
+// engine's own look-ups give them.
+void GatherScene(State& s) {
+    s.renderers.clear();
+    s.particleSystems.clear();
+    s.flares.clear();
+    s.lights.clear();
+    Engine::Get().ForEachObject(
+        [&s](GameObject& go) {
+            if (!go.activeInHierarchy()) return;
+            for (const auto& c : go.components()) {
+                if (!c->alive()) continue;
+                Component* p = c.get();
+                if (auto* r = dynamic_cast<MeshRenderer*>(p)) s.renderers.push_back(r);
+                else if (auto* ps = dynamic_cast<ParticleSystem*>(p)) s.particleSystems.push_back(ps);
+                else if (auto* f = dynamic_cast<LensFlare*>(p)) s.flares.push_back(f);
+                else if (auto* l = dynamic_cast<Light*>(p); l && l->enabled()) s.lights.push_back(l);
+            }
+        },
+        false);
 }
 
 void MakeSurfaceTexture(State& s) {
@@ -987,7 +1012,7 @@ void Renderer::DrawScene(int width, int height) {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    state->lights = Light::allLights();
+    GatherScene(*state);
     for (Camera* cam : Camera::allCameras()) {
         DrawCamera(*cam, w, h, q, stats);
         ++stats.cameras;
