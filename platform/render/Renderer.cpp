@@ -117,6 +117,7 @@ struct State {
     GLuint sceneDepth = 0;
     int sceneWidth = 0; // (px) of sceneFrame
     int sceneHeight = 0;
+    GLint sceneFilter = 0; // how sceneColor is stretched
     bool timed = false;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint spriteVao = 0;
@@ -906,16 +907,19 @@ void ReleaseSceneFrame(State& s) {
 }
 
 // The smaller frame the scene is drawn into; false (drawn at full size) when the driver refuses it.
-bool EnsureSceneFrame(State& s, int width, int height) {
-    if (s.sceneFrame && s.sceneWidth == width && s.sceneHeight == height) return true;
+// At half size or below each scene pixel covers whole window pixels, and doubling them costs llvmpipe
+// a good part less than filtering them.
+bool EnsureSceneFrame(State& s, int width, int height, bool nearest) {
+    GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    if (s.sceneFrame && s.sceneWidth == width && s.sceneHeight == height && s.sceneFilter == filter) return true;
     ReleaseSceneFrame(s);
     glGenFramebuffers(1, &s.sceneFrame);
     glGenTextures(1, &s.sceneColor);
     glGenRenderbuffers(1, &s.sceneDepth);
     glBindTexture(GL_TEXTURE_2D, s.sceneColor);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -932,6 +936,7 @@ bool EnsureSceneFrame(State& s, int width, int height) {
     }
     s.sceneWidth = width;
     s.sceneHeight = height;
+    s.sceneFilter = filter;
     return true;
 }
 
@@ -999,7 +1004,7 @@ void Renderer::DrawScene(int width, int height) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     int w = std::max(static_cast<int>(std::lround(static_cast<float>(width) * q.resolution)), 1);
     int h = std::max(static_cast<int>(std::lround(static_cast<float>(height) * q.resolution)), 1);
-    bool scaled = (w < width || h < height) && EnsureSceneFrame(*state, w, h);
+    bool scaled = (w < width || h < height) && EnsureSceneFrame(*state, w, h, q.resolution <= 0.5f);
     if (scaled) {
         glBindFramebuffer(GL_FRAMEBUFFER, state->sceneFrame);
     } else {
