@@ -142,18 +142,26 @@ void DrawingSplit(benchmark::State& state) {
     double shadows = 0;
     double scene = 0;
     double total = 0;
+    int maps = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         Window::Draw();
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         shadows += Renderer::lastFrame().shadowMs;
         scene += Renderer::lastFrame().sceneMs;
+        maps += Renderer::lastFrame().shadowMaps;
     }
     auto n = static_cast<double>(state.iterations());
     state.counters["shadow_ms"] = shadows / n;
     state.counters["scene_ms"] = scene / n;
     state.counters["ui_swap_ms"] = (total - shadows - scene) / n;
     state.counters["casters"] = Renderer::lastFrame().shadowCasters;
+    // Under a still camera with nothing moving the sun's map is kept: the share of frames that drew it.
+    state.counters["maps_drawn"] = maps / n;
+    state.counters["draws"] = Renderer::lastFrame().drawCalls;
+    state.counters["triangles"] = Renderer::lastFrame().triangles;
+    state.counters["particles"] = Renderer::lastFrame().particles;
+    state.counters["cameras"] = Renderer::lastFrame().cameras;
     Renderer::SetTimed(false);
     QualitySettings::SetQualityLevel(quality);
     Engine::Reset();

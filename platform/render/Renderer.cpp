@@ -116,12 +116,14 @@ struct State {
     GLuint shadowTexture = 0;
     GLuint shadowFrame = 0;
     int shadowSize = 0; // (texels) of shadowTexture
+    uint64_t shadowKey = 0; // what the map holds: the sun's box and every caster's shape and pose
     GLuint emptyVao = 0; // the sky's triangle needs no vertices
     GLuint sceneFrame = 0; // the scene below the window's size, stretched onto it
     GLuint sceneColor = 0;
     GLuint sceneDepth = 0;
     int sceneWidth = 0; // (px) of sceneFrame
     int sceneHeight = 0;
+    GLint sceneFilter = 0; // how sceneColor is stretched
     bool timed = false;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     GLuint spriteVao = 0;
@@ -137,6 +139,12 @@ struct State {
     int depthCopyWidth = 0; // (px)
     int depthCopyHeight = 0;
     bool depthCopyRefused = false; // the driver would not blit the depth: water goes without foam
+    // What the frame draws, gathered in one walk over the scene: every look-up walks every object, and
+    // a city has tens of thousands. Lights are the enabled ones.
+    std::vector<MeshRenderer*> renderers;
+    std::vector<ParticleSystem*> particleSystems;
+    std::vector<LensFlare*> flares;
+    std::vector<Light*> lights;
 };
 
 State* state = nullptr;
@@ -267,7 +275,7 @@ struct Frustum {
 // into it (`casters`, opaque only).
 void CollectDraws(const Camera& cam, const Matrix4x4& view, const Frustum& frustum, const Frustum* shadowBox,
                   std::vector<Draw>& opaque, std::vector<Draw>& clear, std::vector<Draw>& casters) {
-    for (MeshRenderer* r : Engine::Get().FindObjectsOfType<MeshRenderer>()) {
+    for (MeshRenderer* r : state->renderers) {
         if (!r->enabled() || !Sees(cam, *r->gameObject())) continue;
         auto mesh = r->drawnMesh();
         if (!mesh || mesh->subMeshCount() == 0) continue;
@@ -292,6 +300,34 @@ void CollectDraws(const Camera& cam, const Matrix4x4& view, const Frustum& frust
             if (casts && !seeThrough && !(m && m->texture == Surface::Water)) casters.push_back(d);
         }
     }
+}
+
+// Ground, roads and water: wide and thin. Their middles say little about how near they are, and
+// they hide little but each other.
+bool Slab(const Bounds& world) {
+    float reach = std::max(world.size.x, world.size.z);
+    return reach > 20.0f && world.size.y < 0.1f * reach;
+}
+
+// (m) from the eye up or down to the slab, 0 inside its thickness.
+float HeightGap(const Bounds& world, const Vector3& eye) {
+    float top = world.center.y + world.size.y * 0.5f;
+    float bottom = world.center.y - world.size.y * 0.5f;
+    return eye.y > top ? eye.y - top : (eye.y < bottom ? bottom - eye.y : 0.0f);
+}
+
+// Near ones first, so the rasteriser skips the hidden pixels of those behind; the slabs after the
+// rest, the one nearest the eye's height first, so the things standing on the ground hide it and the
+// road hides the ground and the sea under it. (Sorted by their middles, the harbour's water was shaded
+// under the whole city's ground.)
+void SortOpaque(std::vector<Draw>& opaque, const Vector3& eye) {
+    auto slabs = std::stable_partition(opaque.begin(), opaque.end(), [](const Draw& d) { return !Slab(d.world); });
+    std::sort(opaque.begin(), slabs, [](const Draw& a, const Draw& b) { return a.viewDepth < b.viewDepth; });
+    std::sort(slabs, opaque.end(), [&eye](const Draw& a, const Draw& b) {
+        float ga = HeightGap(a.world, eye);
+        float gb = HeightGap(b.world, eye);
+        return ga != gb ? ga < gb : a.viewDepth < b.viewDepth;
+    });
 }
 
 // The counts are the cameras' own: the shadow pass counts its casters apart.
@@ -328,10 +364,7 @@ Fog FogOf(const Sky& sky, float far) {
     return {sky.horizon, 1.3f / std::max(far, 1.0f)};
 }
 
-Light* Sun() {
-    auto lights = Light::allLights();
-    return lights.empty() ? nullptr : lights[0];
-}
+Light* Sun() { return state->lights.empty() ? nullptr : state->lights[0]; }
 
 Vector3 SunDirection(const Light& sun) { return DrawnPose::Rotation(sun.gameObject()->transform()) * Vector3::forward(); }
 
@@ -400,8 +433,32 @@ void EnsureShadowMap(int size) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-// The casters' depths seen from the sun; leaves the caller's frame buffer bound again.
+// FNV-1a over the sun's box and the casters, each by its mesh's version, part and pose.
+uint64_t ShadowKey(const ShadowView& v, const std::vector<Draw>& casters, int size) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(&size, sizeof size);
+    mix(v.lightViewProjection.m, sizeof v.lightViewProjection.m);
+    for (const Draw& d : casters) {
+        mix(&d.gpu->version, sizeof d.gpu->version);
+        mix(&d.subMesh, sizeof d.subMesh);
+        mix(d.model.m, sizeof d.model.m);
+    }
+    return h;
+}
+
+// The casters' depths seen from the sun; leaves the caller's frame buffer bound again. When neither
+// the sun's box nor any caster has moved since the last map, that map still holds: a parked car under
+// a still camera costs no shadow pass.
 void DrawShadowMap(const ShadowView& v, const std::vector<Draw>& casters, int size, Renderer::Stats& stats) {
+    stats.shadowCasters += static_cast<int>(casters.size());
+    uint64_t key = ShadowKey(v, casters, size);
+    if (state->shadowTexture && state->shadowSize == size && key == state->shadowKey) return;
+    state->shadowKey = key;
+    ++stats.shadowMaps;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     EnsureShadowMap(size);
@@ -424,7 +481,6 @@ void DrawShadowMap(const ShadowView& v, const std::vector<Draw>& casters, int si
         glUniformMatrix4fv(modelLight, 1, GL_FALSE, m.m);
         Submit(d, nullptr);
     }
-    stats.shadowCasters += static_cast<int>(casters.size());
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
@@ -557,7 +613,7 @@ void PrepareLit(LitProgram& p, const Pass& pass) {
     float dirs[kMaxLights * 3] = {};
     float colors[kMaxLights * 3] = {};
     int count = 0;
-    for (Light* l : Light::allLights()) {
+    for (Light* l : state->lights) {
         if (count == kMaxLights) break;
         Vector3 f = SunDirection(*l);
         Color c = l->color * std::max(l->intensity, 0.0f);
@@ -764,7 +820,7 @@ void DrawParticles(const Camera& cam, const Matrix4x4& view, const RenderQuality
         float depth;
     };
     std::vector<Billboard> all;
-    for (ParticleSystem* ps : Engine::Get().FindObjectsOfType<ParticleSystem>()) {
+    for (ParticleSystem* ps : state->particleSystems) {
         if (!ps->enabled() || !Sees(cam, *ps->gameObject())) continue;
         bool local = ps->simulationSpace == SimulationSpace::Local;
         Matrix4x4 toWorld = DrawnPose::WorldMatrix(ps->gameObject()->transform());
@@ -795,7 +851,7 @@ void DrawFlares(const Camera& cam, const Matrix4x4& view, Renderer::Stats& stats
     Quaternion facing = DrawnPose::Rotation(t);
     float tanHalf = std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad);
     int count = 0;
-    for (LensFlare* f : Engine::Get().FindObjectsOfType<LensFlare>()) {
+    for (LensFlare* f : state->flares) {
         if (!f->enabled() || !Sees(cam, *f->gameObject()) || !(f->brightness > 0)) continue;
         Vector3 p = DrawnPose::Position(f->gameObject()->transform());
         float depth = view.MultiplyPoint3x4(p).z;
@@ -901,8 +957,7 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     auto isWater = [](const Draw& d) { return d.material && d.material->texture == Surface::Water; };
     std::copy_if(opaque.begin(), opaque.end(), std::back_inserter(water), isWater);
     opaque.erase(std::remove_if(opaque.begin(), opaque.end(), isWater), opaque.end());
-    // Near ones first, so the rasteriser skips the hidden pixels of those behind.
-    std::sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.viewDepth < b.viewDepth; });
+    SortOpaque(opaque, eye);
     std::stable_sort(clear.begin(), clear.end(), [](const Draw& a, const Draw& b) { return a.viewDepth > b.viewDepth; });
 
     auto start = std::chrono::steady_clock::now();
@@ -977,6 +1032,28 @@ void DrawCamera(const Camera& cam, int width, int height, const RenderQuality& q
     }
 }
 
+// The active objects' renderers, particle systems, lens flares and enabled lights, in the order the
+// engine's own look-ups give them.
+void GatherScene(State& s) {
+    s.renderers.clear();
+    s.particleSystems.clear();
+    s.flares.clear();
+    s.lights.clear();
+    Engine::Get().ForEachObject(
+        [&s](GameObject& go) {
+            if (!go.activeInHierarchy()) return;
+            for (const auto& c : go.components()) {
+                if (!c->alive()) continue;
+                Component* p = c.get();
+                if (auto* r = dynamic_cast<MeshRenderer*>(p)) s.renderers.push_back(r);
+                else if (auto* ps = dynamic_cast<ParticleSystem*>(p)) s.particleSystems.push_back(ps);
+                else if (auto* f = dynamic_cast<LensFlare*>(p)) s.flares.push_back(f);
+                else if (auto* l = dynamic_cast<Light*>(p); l && l->enabled()) s.lights.push_back(l);
+            }
+        },
+        false);
+}
+
 void MakeSurfaceTexture(State& s) {
     std::vector<uint8_t> texels = SurfaceTextures::Make();
     glGenTextures(1, &s.surfaceTexture);
@@ -1007,16 +1084,19 @@ void ReleaseSceneFrame(State& s) {
 }
 
 // The smaller frame the scene is drawn into; false (drawn at full size) when the driver refuses it.
-bool EnsureSceneFrame(State& s, int width, int height) {
-    if (s.sceneFrame && s.sceneWidth == width && s.sceneHeight == height) return true;
+// At half size or below each scene pixel covers whole window pixels, and doubling them costs llvmpipe
+// a good part less than filtering them.
+bool EnsureSceneFrame(State& s, int width, int height, bool nearest) {
+    GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    if (s.sceneFrame && s.sceneWidth == width && s.sceneHeight == height && s.sceneFilter == filter) return true;
     ReleaseSceneFrame(s);
     glGenFramebuffers(1, &s.sceneFrame);
     glGenTextures(1, &s.sceneColor);
     glGenRenderbuffers(1, &s.sceneDepth);
     glBindTexture(GL_TEXTURE_2D, s.sceneColor);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -1033,6 +1113,7 @@ bool EnsureSceneFrame(State& s, int width, int height) {
     }
     s.sceneWidth = width;
     s.sceneHeight = height;
+    s.sceneFilter = filter;
     return true;
 }
 
@@ -1104,7 +1185,7 @@ void Renderer::DrawScene(int width, int height) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     int w = std::max(static_cast<int>(std::lround(static_cast<float>(width) * q.resolution)), 1);
     int h = std::max(static_cast<int>(std::lround(static_cast<float>(height) * q.resolution)), 1);
-    bool scaled = (w < width || h < height) && EnsureSceneFrame(*state, w, h);
+    bool scaled = (w < width || h < height) && EnsureSceneFrame(*state, w, h, q.resolution <= 0.5f);
     if (scaled) {
         glBindFramebuffer(GL_FRAMEBUFFER, state->sceneFrame);
     } else {
@@ -1117,6 +1198,7 @@ void Renderer::DrawScene(int width, int height) {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GatherScene(*state);
     for (Camera* cam : Camera::allCameras()) {
         DrawCamera(*cam, w, h, q, stats);
         ++stats.cameras;

@@ -47,6 +47,7 @@ public:
         int particles = 0;
         int flares = 0;
         int shadowCasters = 0;
+        int shadowMaps = 0;  // sun's maps drawn, not kept from the frame before
         double shadowMs = 0; // (ms) of the sun's map, measured only while timed
         double sceneMs = 0;  // (ms) of the rest of the cameras' drawing, measured only while timed
     };

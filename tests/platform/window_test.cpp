@@ -211,3 +211,59 @@ TEST(WindowTest, ProgramCacheServesOnlySoundFilesAndRewritesTheRest) {
     Shader::SetCacheFolder("");
     Window::Close();
 }
+
+// The sun's map is kept while nothing in it moves: a caster that moves under a still camera must take
+// its shadow along, and one that comes back must bring it back.
+TEST(WindowTest, AShadowFollowsItsCasterUnderAStillCamera) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY to open a window on";
+    QualitySettings::SetQualityLevel(2);
+    Engine::Reset();
+    RenderSettings::Reset();
+    std::string error;
+    ASSERT_TRUE(Window::Open(320, 240, "window test", &error)) << error;
+    // The camera looks straight down at the ground; the sun shines straight down past it, and the
+    // slab that casts hangs above the camera, out of its view, so only its shadow shows.
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform().setPosition({0, 10, 0});
+    cam->transform().setEulerAngles({90, 0, 0});
+    cam->AddComponent<Camera>();
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform().setEulerAngles({90, 0, 0});
+    sun->AddComponent<Light>();
+    auto grey = std::make_shared<Material>("Grey");
+    grey->color = Color(0.6f, 0.6f, 0.6f, 1);
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform().setLocalScale({4, 1, 4});
+    ground->AddComponent<MeshFilter>()->setSharedMesh(MeshShapes::Builtin("plane"));
+    ground->AddComponent<MeshRenderer>()->setSharedMaterial(grey);
+    GameObject* slab = GameObject::Create("Slab");
+    slab->transform().setPosition({0, 14, 0});
+    slab->transform().setLocalScale({4, 0.5f, 4});
+    slab->AddComponent<MeshFilter>()->setSharedMesh(MeshShapes::Builtin("box"));
+    slab->AddComponent<MeshRenderer>()->setSharedMaterial(grey);
+    Engine::Get().RunFrames(1);
+
+    TestFolder dir("window");
+    struct Step {
+        const char* name;
+        float slabX;   // (m)
+        bool shadowed; // the middle of the view
+    };
+    std::vector<int> middle;
+    for (const Step& s : {Step{"over", 0, true}, Step{"still", 0, true}, Step{"moved", 30, false},
+                          Step{"still away", 30, false}, Step{"back", 0, true}}) {
+        slab->transform().setPosition({s.slabX, 14, 0});
+        EXPECT_TRUE(Window::PumpEvents());
+        Window::Draw();
+        int w = 0;
+        int h = 0;
+        unsigned char* png = Shot((dir / (std::string(s.name) + ".png")).string(), w, h);
+        ASSERT_NE(png, nullptr);
+        middle.push_back(png[(static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)) * 4]);
+        stbi_image_free(png);
+    }
+    Window::Close();
+    int lit = middle[2];
+    for (size_t i : {0u, 1u, 4u}) EXPECT_LT(middle[i] + 40, lit) << "step " << i << ": in the slab's shadow";
+    EXPECT_EQ(middle[3], lit) << "nothing moved, the same picture";
+}
