@@ -592,7 +592,8 @@ void PhysicsWorld::ScanNext(Collider* c) {
 void PhysicsWorld::SyncAll() {
     const bool layersMoved = layersGeneration_ != GameObject::layersGeneration();
     layersGeneration_ = GameObject::layersGeneration();
-    if (layersMoved || handOuts_ != Component::handOuts()) {
+    const bool whole = layersMoved || handOuts_ != Component::handOuts();
+    if (whole) {
         // Every collider, as it may have been handed out or moved to another layer. A level's
         // hundreds lie all over memory: each is fetched a few ahead of its turn, so the waits overlap.
         constexpr size_t Ahead = 8;
@@ -620,9 +621,9 @@ void PhysicsWorld::SyncAll() {
         for (Collider* c : scanPending_) c->scanPending_ = false;
         scanPending_.clear();
         for (Collider* c : scanNow_) ScanCollider(c, false);
-        VerifyUnscanned();
     }
     SyncStructure();
+    if (!whole) VerifyUnscanned(); // once every collider is attached and built
     for (Rigidbody* rb : bodies_) {
         rb->ApplyFields();
         if (rb->body_ && !rb->compound_ && rb->colliders_.size() == 1) {
