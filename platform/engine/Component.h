@@ -79,6 +79,17 @@ public:
     bool started() const { return started_; }
     bool awoken() const { return awoken_; }
 
+    // Marks this component as reachable by game code (a lookup, a query or a hook handed it out):
+    // only such colliders can have their fields written, so only they are read back each step.
+    void HandOut() const {
+        if (handedOut_) return;
+        handedOut_ = true;
+        ++handOuts_;
+    }
+    bool handedOut() const { return handedOut_; }
+    // Moves whenever a component is handed out for the first time.
+    static uint64_t handOuts() { return handOuts_; }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -90,6 +101,8 @@ private:
     bool enabledCalled_ = false; // OnEnable ran without a matching OnDisable
     bool started_ = false;
     bool startQueued_ = false;
+    mutable bool handedOut_ = false;
+    static inline uint64_t handOuts_ = 0;
 };
 
 // A component with its own enabled flag.

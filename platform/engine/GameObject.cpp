@@ -34,11 +34,15 @@ void GameObject::SetActive(bool active) {
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
     if (!type.create) return nullptr;
-    return Engine::Get().Attach(*this, type.create(), type);
+    Component* added = Engine::Get().Attach(*this, type.create(), type);
+    if (added) added->HandOut();
+    return added;
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> component, const TypeInfo& type) {
-    return Engine::Get().Attach(*this, std::move(component), type);
+    Component* added = Engine::Get().Attach(*this, std::move(component), type);
+    if (added) added->HandOut();
+    return added;
 }
 
 Component* GameObject::GetComponent(const std::string& typeName) const { return FindComponentByName(*this, typeName); }

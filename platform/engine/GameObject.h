@@ -119,6 +119,7 @@ T* GameObject::GetComponent() const {
     for (const auto& c : components_) {
         if (c->alive()) {
             if (T* t = dynamic_cast<T*>(c.get())) {
+                c->HandOut();
                 return t;
             }
         }
@@ -132,6 +133,7 @@ std::vector<T*> GameObject::GetComponents() const {
     for (const auto& c : components_) {
         if (c->alive()) {
             if (T* t = dynamic_cast<T*>(c.get())) {
+                c->HandOut();
                 out.push_back(t);
             }
         }

@@ -167,7 +167,10 @@ Component* FindComponentByName(const GameObject& go, const std::string& typeName
     const TypeInfo* wanted = TypeRegistry::Find(typeName);
     if (!wanted) return nullptr;
     for (auto& c : go.components()) {
-        if (c->alive() && c->type().IsA(*wanted)) return c.get();
+        if (c->alive() && c->type().IsA(*wanted)) {
+            c->HandOut();
+            return c.get();
+        }
     }
     return nullptr;
 }

@@ -82,6 +82,7 @@ void Collider::ShapeChanged() {
     }
     // Marks it outdated; the world rebuilds the shape where it is used.
     builtKey_[0] = std::nanf("");
+    world_->ScanNext(this);
 }
 
 void Collider::PlaceObject() {

@@ -135,6 +135,8 @@ private:
     uint8_t listens_ = 0;                 // bit 0: collision hooks, bit 1: trigger hooks
     bool builtDynamic_ = false;
     bool placePending_ = false;           // queued in the world's placePending_
+    bool scanPending_ = false;            // queued in the world's scanPending_
+    uint64_t registration_ = 0;           // order of registration, the order of the world's scan
     Vector3 builtScale_;
     // Last, beside the subclass's own shape fields that it is compared with.
     ShapeKey builtKey_{};

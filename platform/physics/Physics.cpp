@@ -76,6 +76,7 @@ struct Collect : btCollisionWorld::RayResultCallback {
         h.normal = FromBt(n).normalized();
         h.triangleIndex = compound ? -1 : index;
         h.collider = c;
+        c->HandOut();
         hits.push_back(h);
         m_collisionObject = r.m_collisionObject;
         return m_closestHitFraction; // keep going: every hit is wanted
@@ -125,6 +126,7 @@ struct Sweep : btCollisionWorld::ConvexResultCallback {
         best.normal = FromBt(n).normalized();
         best.triangleIndex = compound ? -1 : index;
         best.collider = c;
+        c->HandOut();
         return r.m_hitFraction;
     }
 };
@@ -146,7 +148,10 @@ struct Overlap : btCollisionWorld::ContactResultCallback {
         const btCollisionObject* o = first ? w0->getCollisionObject() : w1->getCollisionObject();
         bool compound = o->getUserIndex2() == PhysicsWorld::KindBody;
         Collider* c = world.ColliderOf(o, compound ? (first ? index0 : index1) : -1);
-        if (Accepts(c, mask, triggers) && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        if (Accepts(c, mask, triggers) && std::find(found.begin(), found.end(), c) == found.end()) {
+            c->HandOut();
+            found.push_back(c);
+        }
         return 0;
     }
 };

@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -294,8 +295,10 @@ void PhysicsWorld::Register(Collider* c) {
     int count = 0;
     c->keyFields_ = c->KeyFields(count);
     c->keyCount_ = c->keyFields_ ? static_cast<uint8_t>(count) : 0;
+    c->registration_ = ++registrations_;
     colliders_.push_back(c);
     dirtyColliders_.push_back(c);
+    ScanNext(c);
     if (auto* w = dynamic_cast<WheelCollider*>(c)) wheels_.push_back(w);
 }
 
@@ -306,6 +309,9 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(colliders_, c);
     std::erase(dirtyColliders_, c);
     std::erase(wheels_, c);
+    std::erase(handed_, c);
+    if (c->scanPending_) std::erase(scanPending_, c);
+    c->scanPending_ = false;
     if (c->placePending_) std::erase(placePending_, c);
     c->placePending_ = false;
     c->world_ = nullptr;
@@ -337,6 +343,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
         DetachCollider(c);
         c->ownerCheck_ = true;
         dirtyColliders_.push_back(c);
+        ScanNext(c);
     }
     if (rb->body_) {
         RemoveObject(rb->body_.get());
@@ -362,6 +369,7 @@ void PhysicsWorld::ChildrenChanged(Rigidbody* rb) {
         if (c->world_ == this) {
             c->ownerCheck_ = true;
             dirtyColliders_.push_back(c);
+            ScanNext(c);
         }
     }
 }
@@ -485,6 +493,7 @@ void PhysicsWorld::TransformWritten(Transform& t) {
             if (!c->ownerCheck_) dirtyColliders_.push_back(c);
             c->ownerCheck_ = true;
             c->poseWritten_ = true;
+            ScanNext(c);
             if (c->object_) {
                 // Placed once before the next step or query, however often it moves until then.
                 if (!c->placePending_) placePending_.push_back(c);
@@ -527,48 +536,94 @@ void PhysicsWorld::SyncStructure() {
     }
 }
 
-void PhysicsWorld::SyncAll() {
-    // Every collider is read each step, and a level's hundreds lie all over memory: each is
-    // fetched a few ahead of its turn, so the waits overlap; their objects only when a layer moved.
-    constexpr size_t Ahead = 8;
-    constexpr size_t ColliderLines = 3; // (64-byte lines) from isTrigger to a box's size, not the vtable
-    const bool layersMoved = layersGeneration_ != GameObject::layersGeneration();
-    layersGeneration_ = GameObject::layersGeneration();
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        if (i + Ahead < colliders_.size()) {
-            // Every line the scan reads, not just the first: the flags and shape fields lie past it.
-            const char* next = reinterpret_cast<const char*>(&colliders_[i + Ahead]->isTrigger);
-            for (size_t line = 0; line < ColliderLines; ++line) __builtin_prefetch(next + 64 * line);
-        }
-        Collider* c = colliders_[i];
-        if (c->trigger_ != c->isTrigger) {
-            c->ownerCheck_ = true;
-            dirtyColliders_.push_back(c);
-        }
-        if (c->shapeless_) continue;
-        // Only a transform write changes the scale; any field may change the rest.
-        bool outdated = c->poseWritten_ ? c->ShapeOutdated() : !c->shape_ || c->KeyChanged();
-        c->poseWritten_ = false;
-        if (outdated) {
-            if (c->object_) {
-                RemoveObject(c->object_.get()); // before its old shape goes
-                c->BuildIfNeeded(false);
-                c->object_->setCollisionShape(c->shape_.get());
-                c->PlaceObject();
-                AddObject(c->object_.get(), c->layer_, false);
-            } else if (c->body_) {
-                c->body_->compoundDirty_ = true;
-            }
-        }
+void PhysicsWorld::ScanCollider(Collider* c, bool layersMoved) {
+    if (c->trigger_ != c->isTrigger) {
+        c->ownerCheck_ = true;
+        dirtyColliders_.push_back(c);
+    }
+    if (c->shapeless_) return;
+    // Only a transform write changes the scale; any field may change the rest.
+    bool outdated = c->poseWritten_ ? c->ShapeOutdated() : !c->shape_ || c->KeyChanged();
+    c->poseWritten_ = false;
+    if (outdated) {
         if (c->object_) {
-            c->ApplySurface();
-            if (layersMoved && c->gameObject()->layer() != c->layer_) {
-                c->layer_ = c->gameObject()->layer();
-                AddObject(c->object_.get(), c->layer_, false);
-            }
+            RemoveObject(c->object_.get()); // before its old shape goes
+            c->BuildIfNeeded(false);
+            c->object_->setCollisionShape(c->shape_.get());
+            c->PlaceObject();
+            AddObject(c->object_.get(), c->layer_, false);
+        } else if (c->body_) {
+            c->body_->compoundDirty_ = true;
         }
     }
+    if (c->object_) {
+        c->ApplySurface();
+        if (layersMoved && c->gameObject()->layer() != c->layer_) {
+            c->layer_ = c->gameObject()->layer();
+            AddObject(c->object_.get(), c->layer_, false);
+        }
+    }
+}
+
+void PhysicsWorld::VerifyUnscanned() {
+    // A write through a pointer that was never handed out would go unseen: a few of the unread
+    // colliders are compared each step, so such a write is reported and still applied.
+    constexpr size_t PerStep = 4;
+    for (size_t n = 0; n < PerStep && !colliders_.empty(); ++n) {
+        if (verifyNext_ >= colliders_.size()) verifyNext_ = 0;
+        Collider* c = colliders_[verifyNext_++];
+        if (c->handedOut()) continue;
+        bool surface = c->object_ && (!c->appliedSurface_ || c->Friction() != c->appliedFriction_ ||
+                                      c->material.bounciness != c->appliedBounciness_);
+        bool shape = !c->shapeless_ && (!c->shape_ || c->KeyChanged());
+        if (c->trigger_ == c->isTrigger && !surface && !shape) continue;
+        Log::Error(c->gameObject()->path() + ": " + c->typeName() +
+                   " changed without being handed out by a lookup; read back a step late");
+        c->HandOut();
+    }
+}
+
+void PhysicsWorld::ScanNext(Collider* c) {
+    if (c->scanPending_) return;
+    c->scanPending_ = true;
+    scanPending_.push_back(c);
+}
+
+void PhysicsWorld::SyncAll() {
+    const bool layersMoved = layersGeneration_ != GameObject::layersGeneration();
+    layersGeneration_ = GameObject::layersGeneration();
+    const bool whole = layersMoved || handOuts_ != Component::handOuts();
+    if (whole) {
+        // Every collider, as it may have been handed out or moved to another layer. A level's
+        // hundreds lie all over memory: each is fetched a few ahead of its turn, so the waits overlap.
+        constexpr size_t Ahead = 8;
+        constexpr size_t ColliderLines = 3; // (64-byte lines) from isTrigger to a box's size, not the vtable
+        handOuts_ = Component::handOuts();
+        handed_.clear();
+        for (Collider* c : scanPending_) c->scanPending_ = false;
+        scanPending_.clear();
+        for (size_t i = 0; i < colliders_.size(); ++i) {
+            if (i + Ahead < colliders_.size()) {
+                const char* next = reinterpret_cast<const char*>(&colliders_[i + Ahead]->isTrigger);
+                for (size_t line = 0; line < ColliderLines; ++line) __builtin_prefetch(next + 64 * line);
+            }
+            Collider* c = colliders_[i];
+            if (c->handedOut()) handed_.push_back(c);
+            ScanCollider(c, layersMoved);
+        }
+    } else {
+        // The handed-out ones and the queued ones, in registration order as a whole scan would go.
+        auto byRegistration = [](const Collider* a, const Collider* b) { return a->registration_ < b->registration_; };
+        std::sort(scanPending_.begin(), scanPending_.end(), byRegistration);
+        scanNow_.clear();
+        std::set_union(handed_.begin(), handed_.end(), scanPending_.begin(), scanPending_.end(),
+                       std::back_inserter(scanNow_), byRegistration);
+        for (Collider* c : scanPending_) c->scanPending_ = false;
+        scanPending_.clear();
+        for (Collider* c : scanNow_) ScanCollider(c, false);
+    }
     SyncStructure();
+    if (!whole) VerifyUnscanned(); // once every collider is attached and built
     for (Rigidbody* rb : bodies_) {
         rb->ApplyFields();
         if (rb->body_ && !rb->compound_ && rb->colliders_.size() == 1) {

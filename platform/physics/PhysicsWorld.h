@@ -83,6 +83,11 @@ private:
     static void OnTransformWritten(Transform& t);
     void TransformWritten(Transform& t);
     void SyncAll();
+    // Brings Bullet up to date with one collider's fields.
+    void ScanCollider(Collider* c, bool layersMoved);
+    // Queues a collider for the next step's scan, which otherwise reads only handed-out ones.
+    void ScanNext(Collider* c);
+    void VerifyUnscanned();
     void AttachCollider(Collider* c);
     void DetachCollider(Collider* c);
     void Contacts();
@@ -122,6 +127,14 @@ private:
     std::vector<Collider*> dirtyColliders_;
     std::vector<Collider*> placePending_; // own objects moved by a transform write since the last sync
     std::vector<WheelCollider*> wheels_;           // registered wheels, in registration order
+    // Only colliders game code was handed can have their fields written: those are read back
+    // every step, the rest only when added, moved or reshaped (and a few each step, as a check).
+    std::vector<Collider*> handed_;      // handed-out colliders, in registration order
+    std::vector<Collider*> scanPending_; // the others to read at the next step
+    std::vector<Collider*> scanNow_;     // this step's list, reused
+    uint64_t handOuts_ = ~uint64_t{0};   // Component::handOuts() when handed_ was gathered
+    uint64_t registrations_ = 0;
+    size_t verifyNext_ = 0;              // where the check of unscanned colliders goes on
     std::vector<btCollisionObject*> wokenStatics_;   // awake until the end of the next step
     std::vector<btCollisionObject*> steppedStatics_; // awake until this step's contacts are found
     // The pairs touching after the last step, by key, and their points; the step before's are

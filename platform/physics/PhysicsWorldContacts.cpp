@@ -219,6 +219,8 @@ void PhysicsWorld::Deliver(const PairState& p, Phase phase, const std::vector<Co
     bool trigger = p.trigger;
     if (!Listened(p.a, trigger) && !Listened(p.b, trigger)) return;
     std::array<GameObject*, 2> ta = Targets(p.a), tb = Targets(p.b);
+    p.a->HandOut(); // the hooks may keep either side
+    p.b->HandOut();
     if (trigger) {
         auto send = [this, phase](GameObject* go, Collider& other) {
             Send(go, true, [&](Component& comp) {

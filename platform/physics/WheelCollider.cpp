@@ -71,6 +71,7 @@ float WheelCollider::rpm() const { return spin_ * 60.0f / (2 * Mathf::PI); }
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     if (!grounded_) return false;
     hit = hit_;
+    if (hit.collider) hit.collider->HandOut();
     return true;
 }
 

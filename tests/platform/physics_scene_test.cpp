@@ -390,3 +390,63 @@ TEST_F(PhysicsSceneTest, AStaticColliderSwitchedOffAndOnLeavesAndRejoinsTheWorld
     Steps(50);
     EXPECT_NEAR(crate->position().y, 0.5f, 0.01f) << "on again: the crate rests on it";
 }
+
+TEST_F(PhysicsSceneTest, FieldsOfLoadedCollidersWrittenByCodeReachBulletHoweverTheCodeFoundThem) {
+    // Colliders loaded from a file and left alone are not read back each step; each case reaches
+    // one after some steps and widens it, and a ray down at x = 1.2 tells when Bullet has it.
+    struct Case {
+        const char* name;
+        std::function<BoxCollider*(GameObject&)> reach;
+        int steps;     // until the ray hits the wider box
+        bool reported; // an error names the object
+    };
+    const std::vector<Case> cases = {
+        {"lookup", [](GameObject& g) { return g.GetComponent<BoxCollider>(); }, 1, false},
+        {"lookup by type name", [](GameObject& g) { return static_cast<BoxCollider*>(g.GetComponent("BoxCollider")); },
+         1, false},
+        {"ray hit", [](GameObject& g) {
+             RaycastHit hit;
+             EXPECT_TRUE(Physics::Raycast(g.transform().position() + Vector3{0, 5, 0}, {0, -1, 0}, hit, 10));
+             return static_cast<BoxCollider*>(hit.collider);
+         }, 1, false},
+        {"overlap", [](GameObject& g) {
+             std::vector<Collider*> found = Physics::OverlapSphere(g.transform().position(), 0.2f);
+             EXPECT_EQ(found.size(), 1u);
+             return found.empty() ? nullptr : static_cast<BoxCollider*>(found[0]);
+         }, 1, false},
+        // No lookup at all: found late by the check of unread colliders, and reported.
+        {"the component list", [](GameObject& g) { return static_cast<BoxCollider*>(g.components()[0].get()); }, 5,
+         true},
+    };
+    TestFolder dir("physics");
+    std::string path = dir.Write("boxes.json", R"({ "name": "boxes", "objects": [
+      { "name": "A", "components": [ { "type": "BoxCollider", "size": [1, 1, 1] } ] },
+      { "name": "B", "position": [50, 0, 0], "components": [ { "type": "BoxCollider", "size": [1, 1, 1] } ] },
+      { "name": "C", "position": [100, 0, 0], "components": [ { "type": "BoxCollider", "size": [1, 1, 1] } ] } ] })");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Engine::Get().LoadSceneNow(path);
+        Steps(20);
+        GameObject* a = GameObject::Find("A");
+        ASSERT_NE(a, nullptr);
+        RaycastHit hit;
+        ASSERT_FALSE(Physics::Raycast({1.2f, 5, 0}, {0, -1, 0}, hit, 10)) << "narrow before";
+        BoxCollider* box = c.reach(*a);
+        ASSERT_NE(box, nullptr);
+        Log::SetQuiet(true);
+        Log::StartCapture();
+        box->size = {3, 2, 3};
+        int steps = 0;
+        while (steps < 20 && !Physics::Raycast({1.2f, 5, 0}, {0, -1, 0}, hit, 10)) {
+            Steps(1);
+            ++steps;
+        }
+        std::string log = Log::StopCapture();
+        Log::SetQuiet(false);
+        EXPECT_LE(steps, c.steps);
+        EXPECT_GE(steps, 1);
+        EXPECT_NEAR(hit.point.y, 1, 1e-3);
+        EXPECT_EQ(log.find("A: BoxCollider changed") != std::string::npos, c.reported) << log;
+    }
+}
