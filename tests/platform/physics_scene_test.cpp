@@ -75,6 +75,18 @@ TEST_F(PhysicsSceneTest, ChildCollidersJoinTheBodyUntilTheChildGetsItsOwn) {
     EXPECT_EQ(rb->colliders().size(), 2u) << "detaching the child's body hands its shape back";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A compound's children are its colliders in the order they were made, wherever the allocator put
 // them: its inertia sums and contacts go by that order, and in a window other threads move the heap
 // about, so an order by address made a recorded session replay differently.
@@ -96,8 +108,10 @@ TEST_F(PhysicsSceneTest, ABodysCollidersJoinInTheOrderTheyWereMadeNotByAddress) 
     ::operator delete(early[1]);
     BoxCollider* second = mid->AddComponent<BoxCollider>();
     BoxCollider* third = last->AddComponent<BoxCollider>();
-    ASSERT_TRUE(std::less<>()(second, first) || std::less<>()(third, first))
-        << "a later collider lies below the first in memory, or the case shows nothing";
+    const bool shows = std::less<>()(second, first) || std::less<>()(third, first);
+    // A sanitizer's allocator holds freed blocks back, so there the case cannot be laid out.
+    if (!shows && kSanitized) GTEST_SKIP() << "freed blocks are quarantined: no later collider lies below the first";
+    ASSERT_TRUE(shows) << "a later collider lies below the first in memory, or the case shows nothing";
     Steps(1);
     const std::vector<Collider*> expected = {rb->GetComponent<BoxCollider>(), first, second, third};
     EXPECT_EQ(rb->colliders(), expected);
