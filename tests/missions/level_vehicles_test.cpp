@@ -107,11 +107,13 @@ constexpr double kWallWidth = 50;
 
 // Why the level group asks its vehicle to leave the road, or empty when it does not.
 std::string FlightAsked(const json& group) {
+    // value() hands out a copy: keep it, since the gate points into it.
+    const json children = group.value("children", json::array());
     const json* gate = nullptr;
-    for (const json& o : group.value("children", json::array())) {
+    for (const json& o : children) {
         if (o.value("name", "") == "Gate") gate = &o;
     }
-    for (const json& o : group.value("children", json::array())) {
+    for (const json& o : children) {
         const std::set<std::string> t = Types(o);
         const std::string name = o.value("name", "");
         if ((t.count("TriggerTask") || t.count("DropTask") || t.count("BotPlane")) && Bottom(o) > kRoadReach) {
@@ -150,7 +152,9 @@ TEST(LevelVehicles, EveryVehicleOwnControlOnAShippedHudIsGated) {
         }
         for (const char* name : kOwn) {
             const std::string path = std::string("Canvas/carinput/") + name;
-            if (ByPath(scene, path)) EXPECT_TRUE(gated.count(path)) << file << ": " << path << " shows for every car";
+            if (ByPath(scene, path)) {
+                EXPECT_TRUE(gated.count(path)) << file << ": " << path << " shows for every car";
+            }
         }
     }
 }

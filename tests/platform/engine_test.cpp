@@ -865,6 +865,8 @@ TEST_F(EngineTest, WorldPoseFollowsEveryWriteAtOrAboveTheObject) {
         EXPECT_NE(child.position(), before);
         EXPECT_EQ(child.position(), expected);
         EXPECT_LT(Quaternion::Angle(child.rotation(), turned), 1e-3f);
-        if (std::string(c.name).find("turned") != std::string::npos) EXPECT_GT(Quaternion::Angle(child.rotation(), turnedBefore), 1);
+        if (std::string(c.name).find("turned") != std::string::npos) {
+            EXPECT_GT(Quaternion::Angle(child.rotation(), turnedBefore), 1);
+        }
     }
 }
